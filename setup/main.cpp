@@ -9,6 +9,7 @@
 #include "engine/ProgramStart.h"
 #include "engine/WinHandles.h"
 #include "settings/WinText.h"
+#include "wizard/PageClasses.h"
 #include "wizard/StartupWindows.h"
 
 namespace {
@@ -52,6 +53,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   RestrictDllSearchToSystemFolder();
   InitCommonControlsFromSystem();
   ComApartment com;
+  TPageClassRegistration pageClasses;
   TSetupWindows windows;
   return static_cast<int>(RunSetup(CommandLineArguments(), windows));
 }

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "engine/InstallWizard.h"
+#include "engine/Sysfunc.h"
 #include "engine/WinHandles.h"
 #include "settings/WinText.h"
 
@@ -25,7 +26,13 @@ void RunAfterInstallActions(TInstallWizard& engine) {
 }
 
 void OpenWebPage(const std::string& url) {
-  ShellExecuteW(nullptr, L"open", wintext::ToWide(url).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+  const std::wstring file = wintext::ToWide(url);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
+  info.nShow = SW_SHOWMAXIMIZED;
+  RunShellExecute(info);
 }
 
 void RestartWindows() {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 
 #include "engine/InstallWizard.h"
 #include "engine/SysCompile.h"
@@ -33,6 +34,9 @@ std::string TInstallWizard::VersionText() const {
 }
 
 void TInstallWizard::RunInstall() {
+  // The first step rewrites the destinations in place; a second run would resolve them again.
+  if (FRunStarted) throw std::logic_error("the install run has already run");
+  FRunStarted = true;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   if (FTrailer.Method == 2) FZipDLL->LoadDecompressor(FDecompressorFile);
   ResolveTargets();

@@ -38,8 +38,8 @@ class TInstallWizard : public TCustomInstallWizard {
   bool QuitRequested() const { return FQuitRequested; }
 
   // --- The install run (InstallRun.cpp) ---------------------------------------------------
-  // Installs everything in a fixed order and sets FInstalled as its last act. Errors end the run
-  // and pass to the caller: SetupError (GBK message), format::FormatError, DecompressError,
+  // Installs everything in a fixed order and sets FInstalled as its last act; runs at most once
+  // per engine (a second call throws std::logic_error). Errors end the run and pass to the caller: SetupError (GBK message), format::FormatError, DecompressError,
   // SilentAbort; NextDiscCancelled when the user gives up on a missing data volume.
   void RunInstall();
   void PrepareReplacedFiles();
@@ -97,6 +97,7 @@ class TInstallWizard : public TCustomInstallWizard {
 
  private:
   bool FQuitRequested = false;
+  bool FRunStarted = false;
 };
 
 // Bytes free for this user on a drive ('C' or 'c'); -1 when it does not exist or is no letter.

@@ -31,6 +31,10 @@ ShellExecuteFunction gShellExecute = nullptr;
 
 void SetShellExecuteForTests(ShellExecuteFunction function) { gShellExecute = function; }
 
+BOOL RunShellExecute(SHELLEXECUTEINFOW& info) {
+  return gShellExecute != nullptr ? gShellExecute(&info) : ShellExecuteExW(&info);
+}
+
 void ShowInfo(const std::string& text) { ShowBox(text, MB_OK | MB_ICONINFORMATION); }
 
 void ShowError(const std::string& text) { ShowBox(text, MB_OK | MB_ICONERROR); }
@@ -76,7 +80,7 @@ bool RunAsAdmin(const std::string& fileName, const std::string& params, DWORD& e
   info.lpParameters = parameters.c_str();
   info.lpDirectory = L"";
   info.nShow = SW_SHOWNORMAL;
-  if (!(gShellExecute != nullptr ? gShellExecute(&info) : ShellExecuteExW(&info))) {
+  if (!RunShellExecute(info)) {
     if (GetLastError() == ERROR_CANCELLED) throw SilentAbort();
     return false;
   }

@@ -48,3 +48,5 @@ bool RunAsAdmin(const std::string& fileName, const std::string& params, DWORD& e
 // without a prompt, so a refusal cannot happen there). Null restores ShellExecuteExW.
 using ShellExecuteFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 void SetShellExecuteForTests(ShellExecuteFunction function);
+// ShellExecuteExW, or the tests' stand-in.
+BOOL RunShellExecute(SHELLEXECUTEINFOW& info);

@@ -20,7 +20,7 @@ TfrmBackground::TfrmBackground() : ui::TForm(ui::TBorderStyle::Sizeable) {
 
 void TfrmBackground::LoadPicture() {
   std::string file = Engine()->FInfo->GetBackgroundPicture();
-  if (!file.empty() && FileExists(file)) FPicture.LoadFromFile(file);
+  if (!file.empty() && FileExists(file)) FPicture.LoadJpegFile(file);
   Invalidate();
 }
 

@@ -1,10 +1,10 @@
 #include "wizard/StartupWindows.h"
 
 #include "engine/InstallWizard.h"
-#include "engine/Sysfunc.h"
 #include "wizard/BackgroundForm.h"
 #include "wizard/LanguageForm.h"
 #include "wizard/LoadingForm.h"
+#include "wizard/SetupForm.h"
 #include "wizard/ui/PendingError.h"
 
 TSetupWindows::TSetupWindows() = default;
@@ -36,8 +36,10 @@ void TSetupWindows::ShowBackgroundWindow() {
 }
 
 void TSetupWindows::RunWizard(TInstallWizard&) {
-  // The wizard pages are not part of this version: a package that asks for them installs nothing.
-  ShowInfo("此安装包需要安装向导，而本版本的安装程序尚不包含安装向导，因此没有安装任何文件。");
+  // The progress page runs the install inside the wizard's loop; an error of the run ends the
+  // loop and comes out of ShowModal, for program start to report.
+  TFrmSetup wizard;
+  wizard.ShowModal();
 }
 
 void TSetupWindows::FreeWindows() {

@@ -1,6 +1,7 @@
 #include "wizard/ui/Form.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "wizard/ui/Button.h"
@@ -185,6 +186,7 @@ int TForm::ShowModal() {
   if (Handle() == nullptr) throw std::logic_error("ShowModal: the form's window is gone");
   if (FModal || IsWindowVisible(Handle())) throw std::logic_error("ShowModal: the form is shown already");
   FModalResult = mrNone;
+  FCloseAgreed = false;
   {
     TModalScope modal(Handle(), FModal, FVisible);
     PrepareShow();
@@ -203,7 +205,9 @@ int TForm::ShowModal() {
         CloseQuery();
         break;
       }
-      if (!IsDialogMessageW(Handle(), &message)) {
+      if (PressFocusedButton(message)) {
+        // handled: Enter on a push button presses that button
+      } else if (!IsDialogMessageW(Handle(), &message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
@@ -212,7 +216,7 @@ int TForm::ShowModal() {
         break;
       }
       if (FModalResult != mrNone) {
-        if (CloseQuery()) break;
+        if (FCloseAgreed || CloseQuery()) break;
         FModalResult = mrNone;
       }
     }
@@ -221,9 +225,30 @@ int TForm::ShowModal() {
   return FModalResult;
 }
 
+bool TForm::PressFocusedButton(const MSG& message) {
+  // The dialog manager presses the default button on Enter unless the focused button carries
+  // the default style, which only a dialog window procedure moves along with the focus.
+  if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN) return false;
+  HWND focus = GetFocus();
+  if (focus == nullptr || !IsChild(Handle(), focus) || !IsWindowEnabled(focus)) return false;
+  const LRESULT code = SendMessageW(focus, WM_GETDLGCODE, 0, 0);
+  if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) == 0) return false;
+  SendMessageW(focus, BM_CLICK, 0, 0);
+  return true;
+}
+
 void TForm::Close() {
   if (FModal) {
+    // Asked now, in the state the form is in when the close is requested: a handler that is
+    // still running (the wizard's install run pumps messages) may change that state before the
+    // loop would look at the result.
+    const int previous = std::exchange(FModalResult, mrCancel);  // OnCloseQuery sees how it closes
+    if (!CloseQuery()) {
+      FModalResult = previous;
+      return;
+    }
     SetModalResult(mrCancel);
+    FCloseAgreed = true;
     return;
   }
   if (CloseQuery()) Hide();
@@ -231,6 +256,7 @@ void TForm::Close() {
 
 void TForm::SetModalResult(int result) {
   FModalResult = result;
+  FCloseAgreed = false;
   // Wake the loop, which looks at the result after every message.
   if (FModal && Handle() != nullptr) PostMessageW(Handle(), WM_NULL, 0, 0);
 }

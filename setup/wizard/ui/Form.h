@@ -76,11 +76,15 @@ class TForm : public TWinControl {
   // handler while the loop ran (ui/PendingError.h), after the form is hidden again.
   int ShowModal();
   bool Modal() const { return FModal; }
-  // Modal: ends the loop with mrCancel. Otherwise: hides the form when OnCloseQuery agrees.
+  // Asks OnCloseQuery at once; when it agrees, a modal form's loop ends with mrCancel (without
+  // asking again) and a form that is not modal is hidden.
   void Close();
   int ModalResult() const { return FModalResult; }
   // Modal: the loop ends with this result once OnCloseQuery agrees.
   void SetModalResult(int result);
+
+  // The control (a window inside this form) that gets the focus when the form is activated.
+  void RememberFocus(HWND control) { FLastFocus = control; }
 
   // Puts the form inside `parent` without frame, filling its client area, and shows it.
   void EmbedIn(TWinControl& parent);
@@ -101,6 +105,8 @@ class TForm : public TWinControl {
 
  private:
   bool CloseQuery();
+  // Enter on a focused push button presses that button; true when the key was taken.
+  bool PressFocusedButton(const MSG& message);
   void PrepareShow();
   void FocusFirstControl();
 
@@ -108,6 +114,7 @@ class TForm : public TWinControl {
   bool FPositioned = false;
   bool FModal = false;
   int FModalResult = mrNone;
+  bool FCloseAgreed = false;  // Close() has asked OnCloseQuery for the result being set
   HWND FLastFocus = nullptr;
 };
 

@@ -44,6 +44,7 @@ void DeleteGdiObject(Object object) {
 inline void DeleteMemoryDc(HDC dc) { DeleteDC(dc); }
 inline void DestroyOwnedIcon(HICON icon) { DestroyIcon(icon); }
 inline void DestroyOwnedWindow(HWND window) { DestroyWindow(window); }
+inline void DeleteEnhancedMetafile(HENHMETAFILE metafile) { DeleteEnhMetaFile(metafile); }
 }  // namespace gdi_detail
 
 using UniqueFont = UniqueGdi<HFONT, gdi_detail::DeleteGdiObject<HFONT>>;
@@ -54,6 +55,7 @@ using UniquePen = UniqueGdi<HPEN, gdi_detail::DeleteGdiObject<HPEN>>;
 using UniqueMemoryDc = UniqueGdi<HDC, gdi_detail::DeleteMemoryDc>;
 // An icon this program made (CopyIcon, CreateIconIndirect), never a shared one from LoadIcon.
 using UniqueIcon = UniqueGdi<HICON, gdi_detail::DestroyOwnedIcon>;
+using UniqueEnhMetaFile = UniqueGdi<HENHMETAFILE, gdi_detail::DeleteEnhancedMetafile>;
 // A window. Destroying a window destroys its children too: whoever holds a child's owner must
 // Release() it when the parent goes first (TWinControl does this).
 using UniqueWindow = UniqueGdi<HWND, gdi_detail::DestroyOwnedWindow>;

@@ -33,6 +33,12 @@ class TGraphicControl : public TControl {
   // Raises OnClick as a click of the user does.
   virtual void Click();
 
+  // The mouse pointer came onto the control, or left it (or its parent window).
+  std::function<void()> OnMouseEnter;
+  std::function<void()> OnMouseLeave;
+  // Over the control the pointer is the pointing hand, as over a web link.
+  bool HandCursor = false;
+
  protected:
   TGraphicControl(TWinControl& parent, const TBounds& bounds, std::string text);
 };

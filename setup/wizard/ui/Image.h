@@ -16,7 +16,8 @@ class TImage : public TGraphicControl {
   TImage(TWinControl& parent, const TBounds& bounds);
 
   const TPicture& Picture() const { return FPicture; }
-  // Loads a JPEG file; see TPicture::LoadFromFile. The image is empty when that fails.
+  // Loads a picture file of the format its extension names; see TPicture::LoadFromFile. The
+  // image is empty when that fails.
   bool LoadFromFile(const std::string& path);
   void SetPicture(TPicture picture);
 

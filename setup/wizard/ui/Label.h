@@ -40,6 +40,7 @@ class TLabel : public TGraphicControl {
   void SetAlignment(TAlignment alignment);
   // Colour of the letters; CLR_INVALID stands for the system's window text colour.
   void SetFontColor(COLORREF color);
+  COLORREF FontColor() const { return FFontColor; }
   // Background of a label that is not transparent; CLR_INVALID stands for the button-face colour.
   void SetColor(COLORREF color);
   // Null takes the parent's font.

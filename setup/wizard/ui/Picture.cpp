@@ -1,46 +1,44 @@
 #include "wizard/ui/Picture.h"
 
-#include <algorithm>
-#include <limits>
 #include <utility>
 #include <vector>
 
-#include "settings/WinText.h"
 #include "wizard/ui/JpegDecoder.h"
+#include "wizard/ui/PictureFiles.h"
 
 namespace ui {
 namespace {
 
-// The whole file, or false. Pictures are read in one piece; a file over 256 MiB is no picture
-// this program would show.
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& content) {
-  constexpr LONGLONG kLargestPicture = 256LL * 1024 * 1024;
-  HANDLE file = CreateFileW(wintext::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  struct Closer {
-    HANDLE handle;
-    ~Closer() { CloseHandle(handle); }
-  } closer{file};
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0 || size.QuadPart > kLargestPicture) return false;
-  content.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t done = 0;
-  while (done < content.size()) {
-    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 24));
-    DWORD got = 0;
-    if (!ReadFile(file, content.data() + done, piece, &got, nullptr) || got == 0) return false;
-    done += got;
+// The file name's extension after its last dot, ASCII letters folded to lower case.
+std::string LowerExtension(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t separator = path.find_last_of("\\/");
+  if (dot == std::string::npos || (separator != std::string::npos && separator > dot)) return {};
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return true;
+  return extension;
 }
 
 }  // namespace
 
 bool TPicture::LoadFromFile(const std::string& path) {
   Clear();
+  const std::string extension = LowerExtension(path);
+  if (extension == "jpg" || extension == "jpeg") return LoadJpegFile(path);
+  if (extension == "bmp") return LoadBitmapFile(path, *this);
+  if (extension == "ico") return LoadIconFile(path, *this);
+  if (extension == "emf") return LoadEnhancedMetafile(path, *this);
+  if (extension == "wmf") return LoadWindowsMetafile(path, *this);
+  if (extension == "png") return LoadPngFile(path, *this);
+  return false;
+}
+
+bool TPicture::LoadJpegFile(const std::string& path) {
+  Clear();
   std::vector<unsigned char> content;
-  if (!ReadWholeFile(path, content)) return false;
+  if (!ReadPictureFile(path, content)) return false;
   return LoadFromMemory(content.data(), content.size());
 }
 
@@ -52,10 +50,11 @@ bool TPicture::LoadFromMemory(const unsigned char* data, std::size_t size) {
   return true;
 }
 
-void TPicture::AssignBitmap(UniqueBitmap bitmap, int width, int height) {
+void TPicture::AssignBitmap(UniqueBitmap bitmap, int width, int height, bool premultipliedAlpha) {
   Clear();
   if (!bitmap) return;
   FBitmap = std::move(bitmap);
+  FAlpha = premultipliedAlpha;
   FWidth = width;
   FHeight = height;
 }
@@ -68,16 +67,26 @@ void TPicture::AssignIcon(UniqueIcon icon, int width, int height) {
   FHeight = height;
 }
 
+void TPicture::AssignMetafile(UniqueEnhMetaFile metafile, int width, int height) {
+  Clear();
+  if (!metafile || width <= 0 || height <= 0) return;
+  FMetafile = std::move(metafile);
+  FWidth = width;
+  FHeight = height;
+}
+
 void TPicture::Clear() {
   FBitmap.Reset();
   FIcon.Reset();
+  FMetafile.Reset();
+  FAlpha = false;
   FWidth = 0;
   FHeight = 0;
 }
 
 void TPicture::Draw(HDC dc, int x, int y) const {
-  if (FIcon) {
-    DrawIconEx(dc, x, y, FIcon.Get(), FWidth, FHeight, 0, nullptr, DI_NORMAL);
+  if (FIcon || FMetafile || FAlpha) {
+    StretchDraw(dc, RECT{x, y, x + FWidth, y + FHeight});
     return;
   }
   if (!FBitmap) return;
@@ -95,11 +104,23 @@ void TPicture::StretchDraw(HDC dc, const RECT& target) const {
     DrawIconEx(dc, target.left, target.top, FIcon.Get(), width, height, 0, nullptr, DI_NORMAL);
     return;
   }
+  if (FMetafile) {
+    SavedDcState saved(dc);
+    PlayEnhMetaFile(dc, FMetafile.Get(), &target);
+    return;
+  }
   if (!FBitmap) return;
   UniqueMemoryDc source(CreateCompatibleDC(dc));
   if (!source) return;
   SelectedObject selected(source.Get(), FBitmap.Get());
   SavedDcState saved(dc);
+  if (FAlpha) {
+    // gdi32's own entry: msimg32's AlphaBlend is not among the DLLs Windows always loads from
+    // the system folder.
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    GdiAlphaBlend(dc, target.left, target.top, width, height, source.Get(), 0, 0, FWidth, FHeight, blend);
+    return;
+  }
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);
   StretchBlt(dc, target.left, target.top, width, height, source.Get(), 0, 0, FWidth, FHeight, SRCCOPY);

@@ -125,6 +125,7 @@ void TWinControl::InsertControl(TControl* control) { FControls.push_back(control
 void TWinControl::RemoveControl(TControl* control) {
   FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
   if (FPressed == control) FPressed = nullptr;
+  if (FHovered == control) FHovered = nullptr;
 }
 
 void TWinControl::AdoptParent(TWinControl& parent) {
@@ -185,7 +186,15 @@ HBRUSH TWinControl::BackgroundBrush() const {
 }
 
 void TWinControl::SetFocus() {
-  if (Handle() != nullptr) ::SetFocus(Handle());
+  if (Handle() == nullptr) return;
+  TForm* form = ParentForm(*this);
+  if (form != nullptr && form != this) {
+    // The form hands the focus to this control whenever it is activated, also when it is not
+    // shown yet (its activation would otherwise focus its first control).
+    form->RememberFocus(Handle());
+    if (form->Handle() == nullptr || !IsWindowVisible(form->Handle())) return;
+  }
+  ::SetFocus(Handle());
 }
 
 bool TWinControl::Focused() const { return Handle() != nullptr && GetFocus() == Handle(); }
@@ -303,6 +312,27 @@ bool TWinControl::HandleCommonMessage(UINT message, WPARAM wParam, LPARAM lParam
         }
       }
       return true;
+    case WM_MOUSEMOVE:
+      if (!FTrackingLeave) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
+        FTrackingLeave = TrackMouseEvent(&track) != FALSE;
+      }
+      MouseMovedTo(GraphicControlAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
+      return false;
+    case WM_MOUSELEAVE:
+      FTrackingLeave = false;
+      MouseMovedTo(nullptr);
+      return false;
+    case WM_SETCURSOR: {
+      if (reinterpret_cast<HWND>(wParam) != Handle() || LOWORD(lParam) != HTCLIENT) return false;
+      POINT point{};
+      if (!GetCursorPos(&point) || !ScreenToClient(Handle(), &point)) return false;
+      TGraphicControl* control = GraphicControlAt(point.x, point.y);
+      if (control == nullptr || !control->HandCursor) return false;
+      SetCursor(LoadCursorW(nullptr, IDC_HAND));
+      result = TRUE;
+      return true;
+    }
     case WM_LBUTTONDOWN:
       FPressed = GraphicControlAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
       return false;
@@ -317,6 +347,15 @@ bool TWinControl::HandleCommonMessage(UINT message, WPARAM wParam, LPARAM lParam
     default:
       return false;
   }
+}
+
+void TWinControl::MouseMovedTo(TGraphicControl* control) {
+  if (control == FHovered) return;
+  TGraphicControl* left = std::exchange(FHovered, control);
+  if (left != nullptr && left->OnMouseLeave) left->OnMouseLeave();
+  // The handler may have changed what is hovered (or freed controls); only a control still
+  // under the pointer is told that the pointer came.
+  if (control != nullptr && FHovered == control && control->OnMouseEnter) control->OnMouseEnter();
 }
 
 void TWinControl::HandleCommand(WORD) {}

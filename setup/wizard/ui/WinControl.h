@@ -111,6 +111,11 @@ class TWinControl : public TControl {
   std::vector<TTimer*> FTimers;
   WORD FNextChildId = 100;  // ids of standard controls; below 100 lie IDOK, IDCANCEL and the like
   TGraphicControl* FPressed = nullptr;
+  // The windowless control under the mouse pointer, and whether Windows reports the pointer
+  // leaving this window (TrackMouseEvent asks for one report at a time).
+  TGraphicControl* FHovered = nullptr;
+  bool FTrackingLeave = false;
+  void MouseMovedTo(TGraphicControl* control);
 };
 
 // The form (the outermost TForm) that a control lies on; null when there is none.

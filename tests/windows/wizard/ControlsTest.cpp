@@ -1,0 +1,138 @@
+// Window layer additions for the wizard: check boxes, the mouse over windowless controls, and
+// when a modal form decides about a close request.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "WizardTestSupport.h"
+#include "engine/Sysfunc.h"
+#include "wizard/ui/Button.h"
+#include "wizard/ui/CheckBox.h"
+#include "wizard/ui/Form.h"
+#include "wizard/ui/Label.h"
+
+namespace wizard_test {
+namespace {
+
+TEST(CheckBox, RaisesOnClickForEveryChangeOfStateAndOnlyThen) {
+  ui::TForm form;
+  ui::TCheckBox box(form, {10, 10, 14, 17});
+  std::vector<bool> seen;
+  box.OnClick = [&] { seen.push_back(box.Checked()); };
+  EXPECT_FALSE(box.Checked());
+  box.SetChecked(false);  // no change
+  box.SetChecked(true);
+  box.SetChecked(true);  // no change
+  box.Toggle();
+  SendMessageW(box.Handle(), BM_CLICK, 0, 0);  // the user's click turns it over itself
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(box.Checked());
+  EXPECT_NE(GetWindowLongPtrW(box.Handle(), GWL_STYLE) & WS_TABSTOP, 0);
+  EXPECT_EQ(box.Text(), "");
+}
+
+TEST(MouseOver, WindowlessControlsHearThePointerComeAndGo) {
+  ui::TForm form;
+  form.SetClientSize(200, 100);
+  ui::TLabel first(form, {10, 10, 50, 20}, "first");
+  ui::TLabel second(form, {100, 10, 50, 20}, "second");
+  std::vector<std::string> events;
+  first.OnMouseEnter = [&] { events.push_back("enter first"); };
+  first.OnMouseLeave = [&] { events.push_back("leave first"); };
+  second.OnMouseEnter = [&] { events.push_back("enter second"); };
+  second.OnMouseLeave = [&] { events.push_back("leave second"); };
+
+  SendMessageW(form.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 15));
+  SendMessageW(form.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(25, 15));  // still over the first
+  SendMessageW(form.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(110, 15));
+  SendMessageW(form.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(80, 60));  // over no control
+  SendMessageW(form.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 15));
+  SendMessageW(form.Handle(), WM_MOUSELEAVE, 0, 0);  // out of the window
+  EXPECT_EQ(events, (std::vector<std::string>{"enter first", "leave first", "enter second", "leave second",
+                                              "enter first", "leave first"}));
+}
+
+TEST(MouseOver, AHandCursorControlSetsTheCursorOverItOnly) {
+  ui::TForm form;
+  form.SetClientSize(200, 100);
+  form.Show();
+  ui::TLabel link(form, {10, 10, 50, 20}, "link");
+  link.HandCursor = true;
+  ui::TLabel plain(form, {100, 10, 50, 20}, "plain");
+  const auto cursorOver = [&](int x, int y) -> LRESULT {
+    POINT point{x, y};
+    ClientToScreen(form.Handle(), &point);
+    SetCursorPos(point.x, point.y);
+    SetCursor(nullptr);
+    return SendMessageW(form.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(form.Handle()),
+                        MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  };
+  EXPECT_EQ(cursorOver(20, 15), TRUE);
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+  EXPECT_EQ(cursorOver(110, 15), FALSE);  // left to the window class's arrow
+  form.Hide();
+}
+
+// A dialog whose OnCloseQuery agrees only once `allowClose` is set, and records what it saw.
+class TGuardedDialog : public ui::TForm {
+ public:
+  TGuardedDialog()
+      : ui::TForm(ui::TBorderStyle::Dialog, ui::biSystemMenu),
+        bWork(*this, {10, 60, 75, 25}, "Work"),
+        bCancel(*this, {100, 60, 75, 25}, "Cancel") {
+    SetClientSize(200, 100);
+    bCancel.SetModalResult(ui::mrCancel);
+    OnCloseQuery = [this](bool& canClose) {
+      answers.push_back(allowClose);
+      canClose = allowClose;
+    };
+  }
+  ui::TButton bWork;
+  ui::TButton bCancel;
+  bool allowClose = false;
+  std::vector<bool> answers;
+};
+
+TEST(ModalLoop, ACloseRequestedDuringAHandlerIsJudgedWhenItArrives) {
+  TGuardedDialog dialog;
+  // Work that pumps messages, as the install run does: a close box click arrives while closing
+  // is refused; later the state changes. The refused request must stay refused.
+  dialog.bWork.OnClick = [&] {
+    PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+    ProcessMessages();
+    dialog.allowClose = true;
+    PostClick(dialog.bCancel);
+  };
+  PostClick(dialog.bWork);
+  EXPECT_EQ(dialog.ShowModal(), ui::mrCancel);
+  EXPECT_EQ(dialog.answers, (std::vector<bool>{false, true}));
+}
+
+TEST(ModalLoop, AnAgreedCloseIsNotAskedAgain) {
+  TGuardedDialog dialog;
+  dialog.allowClose = true;
+  PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(dialog.ShowModal(), ui::mrCancel);
+  EXPECT_EQ(dialog.answers, std::vector<bool>{true});
+}
+
+TEST(ModalLoop, EnterPressesTheFocusedPushButtonElseTheDefaultOne) {
+  TGuardedDialog dialog;
+  dialog.allowClose = true;
+  dialog.bWork.SetModalResult(ui::mrOk);
+  dialog.bWork.SetDefault(true);
+  dialog.OnShow = [&] { dialog.bCancel.SetFocus(); };
+  PostMessageW(dialog.bCancel.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(dialog.ShowModal(), ui::mrCancel);
+
+  ui::TCheckBox box(dialog, {10, 10, 14, 17});
+  dialog.OnShow = [&] { box.SetFocus(); };
+  PostMessageW(box.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(dialog.ShowModal(), ui::mrOk);
+}
+
+}  // namespace
+}  // namespace wizard_test
