@@ -46,6 +46,17 @@ void RegisterLayerClass() {
   registered = true;
 }
 
+// Ids of standard controls, unique in the program rather than per parent: the dialog manager
+// looks an id up through every window inside a form (the wizard's pages lie inside its page
+// panel), so the same id on a page and on the frame would send Enter to the page's control.
+// Below 100 lie IDOK, IDCANCEL and the like.
+WORD NextControlId() {
+  static WORD next = 100;
+  const WORD id = next;
+  next = next >= 0xFFF0 ? 100 : static_cast<WORD>(next + 1);
+  return id;
+}
+
 [[noreturn]] void ThrowCreateFailed(const wchar_t* className) {
   throw std::runtime_error("CreateWindowExW failed for " + wintext::ToGbk(className) + ", Windows error " +
                            std::to_string(GetLastError()));
@@ -111,7 +122,7 @@ void TWinControl::CreateSystemWindow(const wchar_t* className, DWORD exStyle, DW
   }
   if (FVisible) style |= WS_VISIBLE;
   TBounds area = ScaleDesign(FBounds);
-  WORD id = Parent()->FNextChildId++;
+  WORD id = NextControlId();
   HWND window = CreateWindowExW(exStyle, className, wintext::ToWide(FText).c_str(), style | WS_CHILD | WS_CLIPSIBLINGS,
                                 area.Left, area.Top, area.Width, area.Height, Parent()->Handle(),
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);

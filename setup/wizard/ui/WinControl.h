@@ -109,7 +109,6 @@ class TWinControl : public TControl {
   UniqueBrush FColorBrush;
   std::vector<TControl*> FControls;
   std::vector<TTimer*> FTimers;
-  WORD FNextChildId = 100;  // ids of standard controls; below 100 lie IDOK, IDCANCEL and the like
   TGraphicControl* FPressed = nullptr;
   // The windowless control under the mouse pointer, and whether Windows reports the pointer
   // leaving this window (TrackMouseEvent asks for one report at a time).

@@ -462,5 +462,37 @@ TEST_F(WizardFrame, TabReachesOnlyTheCurrentPageAndTheButtons) {
   frame.Hide();
 }
 
+TEST_F(WizardFrame, EnterOnAFinishOptionPressesFinish) {
+  RegisterPageClasses();
+  AddSetting("安装结束", "启动应用程序", "运行程序,C:\\app.exe", 1);
+  AddSetting("安装结束", "设置默认主页", "设为主页,http://www.example.test/", 1);
+  AddSetting("安装结束", "启动Readme文件", "说明,C:\\readme.txt", 1);
+  engine->InitProcessParms();
+  List({"欢迎页面", "安装结束"});
+  TFrmSetup frame;
+  auto* finish = dynamic_cast<TfrmFinishIns*>(frame.PageOf(TFrmSetup::kFinishRow));
+  ASSERT_NE(finish, nullptr);
+  ASSERT_EQ(finish->Options().size(), 3u);
+  ui::TTimer later(frame);
+  later.SetInterval(20);
+  later.SetOnTimer([&] {
+    later.SetEnabled(false);
+    frame.ShowPage(TFrmSetup::kFinishRow);
+    // The option's check box and the finish button may not share a control id.
+    for (const TFINISHED_INS_OPTION& option : finish->Options()) {
+      EXPECT_NE(GetDlgCtrlID(option.CheckBox->Handle()), GetDlgCtrlID(frame.bCancel.Handle()));
+    }
+    ui::TCheckBox& box = *finish->Options()[2].CheckBox;
+    box.SetFocus();
+    PostMessageW(box.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  });
+  ui::TTimer giveUp(frame);  // Enter lost: the wizard would stay open
+  giveUp.SetInterval(5000);
+  giveUp.SetOnTimer([&] { frame.SetModalResult(ui::mrAbort); });
+  EXPECT_EQ(frame.ShowModal(), ui::mrCancel);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_TRUE(engine->FParms.OpenReadme);
+}
+
 }  // namespace
 }  // namespace wizard_test
