@@ -89,7 +89,7 @@ class Package:
         output = self.dir / "disc" if disc else self.dir / "out" / ("setup.exe" if stub else "package.bin")
         output.parent.mkdir(parents=True, exist_ok=True)
         command = [PKGTOOL, "build", str(manifest_path), "-o", str(output), "--method", str(method),
-                   "--modules-dir", MODULES] + (["--stub", SETUP] if stub else [])
+                   "--modules-dir", MODULES] + (["--stub", SETUP] if stub else ["--no-stub"])
         if disc:
             command += ["--disc", "--volume-size", str(volume_size or "64M")]
         result = subprocess.run(command, capture_output=True)

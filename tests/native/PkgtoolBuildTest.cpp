@@ -15,6 +15,7 @@
 #include "format/FormatError.h"
 #include "format/LittleEndian.h"
 #include "format/PackageLayout.h"
+#include "format/SettingsBlock.h"
 
 using nlohmann::json;
 using pkgtool_test::ReadFile;
@@ -253,4 +254,42 @@ TEST(PkgtoolVerify, MissingVolumeIsReported) {
   const std::vector<std::string> problems = Verify(folder / "disc/_Setup.dat");
   ASSERT_FALSE(problems.empty());
   EXPECT_NE(problems[0].find("data volume 2: cannot open"), std::string::npos) << problems[0];
+}
+
+// The installer makes an empty file whether or not the package gives it a 0-byte block; a file
+// with data but no block is damaged, and the files before it are still extracted.
+TEST(PkgtoolVerify, EmptyFileWithoutBlockIsSound) {
+  ScratchFolder folder;
+  format::SettingsBlock settings;
+  auto file = [](std::uint32_t no, const char* name, std::int64_t size) {
+    format::TCOMPILE_FILE_DATA entry;
+    entry.FileNo = no;
+    entry.FileName = std::string("D:\\app\\") + name;
+    entry.DestDir = "x";
+    entry.FileSize = size;
+    return entry;
+  };
+  settings.Files = {file(1, "empty.txt", 0), file(2, "b.txt", 5)};
+  format::PackageInfo parts;
+  parts.Settings = format::WriteSettingsBlock(settings);
+  WriteFile(folder / "sound.bin", format_test::BuildAppendedPackage({{2, {'h', 'e', 'l', 'l', 'o'}}}, 1, parts));
+  EXPECT_TRUE(Verify(folder / "sound.bin").empty());
+  {
+    pkgtool::OpenedPackage opened(folder / "sound.bin");
+    pkgtool::ExtractPackage(opened, folder / "out");
+  }
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder / "out/1_empty.txt"));
+  EXPECT_EQ(std::filesystem::file_size(folder / "out/1_empty.txt"), 0u);
+  EXPECT_EQ(ReadFile(folder / "out/2_b.txt").size(), 5u);
+
+  settings.Files.push_back(file(3, "lost.txt", 4));
+  parts.Settings = format::WriteSettingsBlock(settings);
+  WriteFile(folder / "lost.bin", format_test::BuildAppendedPackage({{2, {'h', 'e', 'l', 'l', 'o'}}}, 1, parts));
+  const std::vector<std::string> problems = Verify(folder / "lost.bin");
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("file 3: no block holds its data"), std::string::npos) << problems[0];
+  pkgtool::OpenedPackage opened(folder / "lost.bin");
+  EXPECT_THROW(pkgtool::ExtractPackage(opened, folder / "out2"), format::FormatError);
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "out2/2_b.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "out2/3_lost.txt"));
 }

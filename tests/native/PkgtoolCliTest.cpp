@@ -1,4 +1,5 @@
-// pkgtool's command line: exit codes and messages.
+// pkgtool's command line: exit codes, where each text goes, and how it finds the stub and modules
+// of a target beside its own file.
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,60 @@ namespace {
 
 struct Result {
   int status;
-  std::string output;  // stdout and stderr
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
-Result RunPkgtool(const std::string& arguments) {
-  const std::string command = std::string(PKGTOOL_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  Result result{-1, {}};
+std::string ReadAll(FILE* stream) {
+  std::string text;
   char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, n);
+  return text;
+}
+
+Result RunProgram(const std::string& program, const std::string& arguments) {
+  ScratchFolder scratch;
+  const std::string errFile = (scratch / "stderr").string();
+  const std::string command = program + " " + arguments + " 2>" + errFile;
+  FILE* pipe = popen(command.c_str(), "r");
+  Result result{-1, ReadAll(pipe), {}};
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const format::Bytes err = pkgtool_test::ReadFile(errFile);
+  result.err.assign(err.begin(), err.end());
   return result;
+}
+
+Result RunPkgtool(const std::string& arguments) { return RunProgram(PKGTOOL_PATH, arguments); }
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// A file that ReadPeMachine takes for a Windows program of `machine` (0x014C x86, 0x8664 x64).
+void WriteFakeProgram(const std::filesystem::path& path, std::uint16_t machine, char tag) {
+  format::Bytes bytes(0x48, 0);
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  bytes[0x3C] = 0x40;
+  bytes[0x40] = 'P';
+  bytes[0x41] = 'E';
+  bytes[0x44] = static_cast<std::uint8_t>(machine & 0xFF);
+  bytes[0x45] = static_cast<std::uint8_t>(machine >> 8);
+  bytes.push_back(static_cast<std::uint8_t>(tag));
+  std::filesystem::create_directories(path.parent_path());
+  pkgtool_test::WriteFile(path, bytes);
+}
+
+// A copy of pkgtool at `where` (a kit's bin/pkgtool or a build tree's tools/pkgtool/pkgtool).
+void CopyPkgtool(const std::filesystem::path& where) {
+  std::filesystem::create_directories(where.parent_path());
+  std::filesystem::copy_file(PKGTOOL_PATH, where);
+  std::filesystem::permissions(where, std::filesystem::perms::owner_all);
 }
 
 }  // namespace
 
-TEST(PkgtoolCli, ExitCodesSayWhatWentWrong) {
+// Each argument line with its exit code, the stream it answers on, and the first line there.
+TEST(PkgtoolCli, ExitCodesAndFirstLines) {
   ScratchFolder folder;
   pkgtool_test::WriteText(folder / "a.txt", "some data");
   nlohmann::json manifest = {
@@ -44,24 +82,125 @@ TEST(PkgtoolCli, ExitCodesSayWhatWentWrong) {
   pkgtool_test::WriteText(folder / "bad.json", manifest.dump());
   const std::string dir = folder.Path().string() + "/";
 
+  enum Stream { kOut, kErr, kNone };
   const struct {
     std::string arguments;
     int status;
-    const char* message;
+    Stream stream;    // where the first line is
+    std::string line;  // the start of the first line
   } cases[] = {
-      {"", 2, "usage:"},
-      {"build " + dir + "good.json", 2, "build needs MANIFEST and -o OUTPUT"},
-      {"build " + dir + "good.json -o " + dir + "p --method 3", 2, "--method must be 0, 1 or 2"},
-      {"build " + dir + "bad.json -o " + dir + "p.bin", 3, "manifest error at /Files/0/Colour: unknown field"},
-      {"build " + dir + "good.json -o " + dir + "d --disc --volume-size 8", 5, "does not fit a volume of 8 bytes"},
-      {"build " + dir + "good.json -o " + dir + "p.bin", 0, "wrote"},
-      {"verify " + dir + "p.bin", 0, "all sound"},
-      {"verify " + dir + "a.txt", 1, "damaged package"},
-      {"dump " + dir + "nothing.bin", 4, "cannot open"},
+      {"", 2, kErr, "pkgtool: no command given"},
+      {"--help", 0, kOut, "usage: pkgtool COMMAND [ARGUMENTS]"},
+      {"-h", 0, kOut, "usage: pkgtool COMMAND [ARGUMENTS]"},
+      {"help", 0, kOut, "usage: pkgtool COMMAND [ARGUMENTS]"},
+      {"--version", 0, kOut, "pkgtool 1.0 (package format 6)"},
+      {"frobnicate", 2, kErr, "pkgtool: unknown command \"frobnicate\""},
+      {"build --help", 0, kOut, "usage: pkgtool build MANIFEST -o OUTPUT [options]"},
+      {"new -h", 0, kOut, "usage: pkgtool new FOLDER -o MANIFEST [--name NAME]"},
+      {"dump --help", 0, kOut, "usage: pkgtool dump PACKAGE"},
+      {"extract --help", 0, kOut, "usage: pkgtool extract PACKAGE DIR"},
+      {"verify --help", 0, kOut, "usage: pkgtool verify PACKAGE"},
+      {"build " + dir + "good.json", 2, kErr, "pkgtool: build needs MANIFEST and -o OUTPUT"},
+      {"build " + dir + "good.json -o " + dir + "p --method 3", 2, kErr, "pkgtool: --method must be 0, 1 or 2"},
+      {"build " + dir + "good.json -o " + dir + "p --target win16", 2, kErr,
+       "pkgtool: --target must be win32 or win64, not \"win16\""},
+      {"build " + dir + "good.json -o " + dir + "p --stub x.exe --no-stub", 2, kErr,
+       "pkgtool: --stub and --no-stub exclude each other"},
+      {"build " + dir + "good.json -o " + dir + "p --colour", 2, kErr, "pkgtool: unknown option --colour"},
+      {"build " + dir + "good.json -o", 2, kErr, "pkgtool: -o needs a value"},
+      {"dump", 2, kErr, "pkgtool: dump needs PACKAGE"},
+      {"extract " + dir + "p.bin", 2, kErr, "pkgtool: extract needs DIR"},
+      {"verify " + dir + "p.bin " + dir + "q.bin", 2, kErr, "pkgtool: unexpected argument " + dir + "q.bin"},
+      {"verify --all " + dir + "p.bin", 2, kErr, "pkgtool: unknown option --all"},
+      {"build " + dir + "bad.json -o " + dir + "p.bin --no-stub", 3, kErr,
+       "pkgtool: manifest error at /Files/0/Colour: unknown field"},
+      {"build " + dir + "good.json -o " + dir + "d --no-stub --disc --volume-size 8", 5, kErr,
+       "pkgtool: cannot build the package: "},
+      {"build " + dir + "good.json -o " + dir + "p.bin --no-stub", 0, kOut, "wrote " + dir + "p.bin: 1 entries"},
+      {"build " + dir + "good.json -o " + dir + "q.bin --no-stub --quiet", 0, kNone, ""},
+      {"verify " + dir + "p.bin", 0, kOut, dir + "p.bin: 1 entries, 1 blocks, all sound"},
+      {"verify " + dir + "a.txt", 1, kErr, "pkgtool: damaged package"},
+      {"dump " + dir + "nothing.bin", 4, kErr, "pkgtool: cannot open"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE("pkgtool " + c.arguments);
     const Result result = RunPkgtool(c.arguments);
-    EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    const std::string& text = c.stream == kOut ? result.out : result.err;
+    const std::string& other = c.stream == kOut ? result.err : result.out;
+    if (c.stream == kNone) {
+      EXPECT_EQ(result.out + result.err, "");
+      continue;
+    }
+    EXPECT_EQ(FirstLine(text).substr(0, c.line.size()), c.line) << text;
+    EXPECT_EQ(other, "");
+    // Every message ends its line, so the shell's prompt or the next message starts on its own.
+    EXPECT_EQ(text.back(), '\n');
+  }
+  // A wrong command line is followed by the usage of that command.
+  const Result wrong = RunPkgtool("extract " + dir + "p.bin");
+  EXPECT_NE(wrong.err.find("\nusage: pkgtool extract PACKAGE DIR\n"), std::string::npos) << wrong.err;
+}
+
+// With no --stub and no --modules-dir, pkgtool takes the target's parts from the kit or the build
+// tree it sits in; win32 unless --target or the stub's machine type says otherwise.
+TEST(PkgtoolCli, FindsTheTargetsPartsBesideItself) {
+  ScratchFolder folder;
+  pkgtool_test::WriteText(folder / "a.txt", "some data");
+  const nlohmann::json manifest = {
+      {"UninstallKey", "K"},
+      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "d"}, {"Source", "a.txt"}}}},
+  };
+  pkgtool_test::WriteText(folder / "app.json", manifest.dump());
+
+  // A kit: bin/pkgtool, win32/ complete; win64/ absent.
+  const std::filesystem::path kit = folder / "kit";
+  CopyPkgtool(kit / "bin/pkgtool");
+  for (const char* name : {"setup.exe", "unmxzip.dll", "liblzma-5.dll", "player.dll", "uninstall.exe"}) {
+    WriteFakeProgram(kit / "win32" / name, 0x014C, name[0]);
+  }
+  // A build tree: build/native/tools/pkgtool/pkgtool beside build/win64 (and no build/win32).
+  const std::filesystem::path build = folder / "build";
+  CopyPkgtool(build / "native/tools/pkgtool/pkgtool");
+  WriteFakeProgram(build / "win64/setup/setup.exe", 0x8664, 's');
+  WriteFakeProgram(build / "win64/modules/decompressor/unmxzip.dll", 0x8664, 'u');
+  WriteFakeProgram(build / "win64/modules/decompressor/liblzma-5.dll", 0x8664, 'l');
+  WriteFakeProgram(build / "win64/modules/player/player.dll", 0x8664, 'p');
+  WriteFakeProgram(build / "win64/uninstaller/uninstall.exe", 0x8664, 'n');
+  WriteFakeProgram(folder / "other64.exe", 0x8664, 'o');
+
+  const std::string app = (folder / "app.json").string();
+  const std::string out = folder.Path().string() + "/out.exe";
+  const std::string kitTool = (kit / "bin/pkgtool").string();
+  const std::string buildTool = (build / "native/tools/pkgtool/pkgtool").string();
+  const struct {
+    std::string tool;
+    std::string options;
+    int status;
+    std::string message;  // in the output; for a build that succeeds, the stub's last byte
+  } cases[] = {
+      {kitTool, "", 0, "s"},
+      {kitTool, "--target win32 --quiet", 0, "s"},
+      {kitTool, "--target win64", 4, "pkgtool: no win64 build found beside pkgtool; looked in:"},
+      {kitTool, "--stub " + (folder / "other64.exe").string(), 4, "pkgtool: no win64 build found beside pkgtool"},
+      {kitTool, "--stub " + (folder / "other64.exe").string() + " --target win32", 4,
+       "is a win64 program, but --target asks for win32"},
+      {buildTool, "--target win64", 0, "s"},
+      {buildTool, "--stub " + (folder / "other64.exe").string(), 0, "o"},
+      {buildTool, "", 4, "pkgtool: no win32 build found beside pkgtool; looked in:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool + " " + c.options);
+    std::filesystem::remove(out);
+    const Result result = RunProgram(c.tool, "build " + app + " -o " + out + " " + c.options);
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    if (c.status != 0) {
+      EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+      EXPECT_FALSE(std::filesystem::exists(out));
+      continue;
+    }
+    const format::Bytes installer = pkgtool_test::ReadFile(out);
+    ASSERT_GT(installer.size(), 0x49u);
+    EXPECT_EQ(installer[0x48], static_cast<std::uint8_t>(c.message[0])) << "the stub is not the expected one";
   }
 }

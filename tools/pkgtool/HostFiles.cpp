@@ -33,6 +33,20 @@ format::Bytes ReadWholeFile(const std::filesystem::path& path) {
   return bytes;
 }
 
+std::string PathText(const std::filesystem::path& path) { return path.string(); }
+
+bool IsLinkOrJunction(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
+std::filesystem::path OwnProgramFile() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw IoError("cannot find pkgtool's own file: " + error.message());
+  return self;
+}
+
 TemporaryOutput::TemporaryOutput(std::filesystem::path target)
     : target_(std::move(target)),
       temporary_(target_.string() + ".tmp-" + std::to_string(static_cast<long>(getpid()))),

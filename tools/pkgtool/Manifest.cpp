@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,8 @@
 #include <set>
 
 #include "FileDate.h"
+#include "FolderEntry.h"
+#include "HostFiles.h"
 #include "GbkConversion.h"
 #include "format/LittleEndian.h"
 
@@ -20,6 +23,12 @@ using Json = nlohmann::json;
 
 std::string Child(const std::string& path, const std::string& key) { return path + "/" + key; }
 std::string Child(const std::string& path, std::size_t index) { return path + "/" + std::to_string(index); }
+
+// The FileNo a file entry gives (nullptr: none, the entry is numbered) and its JSON pointer.
+struct GivenFileNo {
+  const Json* value;
+  std::string path;
+};
 
 // Reads the fields of one JSON object, remembering which were read, so that Finish can name any
 // field that is not part of the manifest's schema.
@@ -195,10 +204,77 @@ format::Bytes HexBytes(const Json& value, const std::string& path, std::size_t s
   return bytes;
 }
 
+// A file's FileDate: a day count, or local date-time text.
+double ReadFileDate(const Json& date, const std::string& path) {
+  if (date.is_number()) return date.get<double>();
+  if (date.is_string()) {
+    if (const std::optional<double> parsed = ParseLocalDateTime(date.get<std::string>())) return *parsed;
+  }
+  throw ManifestError(path, "expected a day count or local date-time text YYYY-MM-DDTHH:MM:SS");
+}
+
+std::vector<std::string> ReadPatterns(ObjectReader& entry, const std::string& key) {
+  std::vector<std::string> patterns;
+  const Json* list = entry.Find(key);
+  if (list == nullptr) return patterns;
+  const std::string path = Child(entry.Path(), key);
+  if (!list->is_array()) throw ManifestError(path, "expected an array of patterns");
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    if (!(*list)[i].is_string() || (*list)[i].get<std::string>().empty()) {
+      throw ManifestError(Child(path, i), "expected a pattern such as \"*.pdb\" or \"cache/**\"");
+    }
+    patterns.push_back((*list)[i].get<std::string>());
+  }
+  return patterns;
+}
+
+// A folder entry (FolderEntry.h) becomes its records, numbered later like the others.
+void ReadFolderEntry(ObjectReader& entry, const Json& folderText, const std::filesystem::path& base,
+                     BuildManifest& manifest, std::vector<GivenFileNo>& givenFileNos) {
+  const std::string folderPath = Child(entry.Path(), "Folder");
+  FolderEntry folder;
+  folder.Folder = LocalPath(folderText, folderPath, base);
+  std::error_code error;
+  if (folder.Folder.empty() || !std::filesystem::is_directory(folder.Folder, error)) {
+    throw ManifestError(folderPath, "the folder " + PathText(folder.Folder) + " does not exist");
+  }
+  if (entry.Find("FileName") != nullptr) {
+    folder.BuildPath = entry.Text("FileName");
+  } else {
+    std::string written = folderText.get<std::string>();
+    std::replace(written.begin(), written.end(), '/', '\\');
+    folder.BuildPath = ObjectReader::TextValue(Json(written), folderPath);
+  }
+  folder.DestDir = entry.Text("DestDir");
+  folder.OSVersions = entry.Text("OSVersions");
+  folder.Flags = entry.Number<std::uint16_t>("Flags", 0);
+  if (const Json* date = entry.Find("FileDate")) folder.FileDate = ReadFileDate(*date, Child(entry.Path(), "FileDate"));
+  folder.Include = ReadPatterns(entry, "Include");
+  folder.Exclude = ReadPatterns(entry, "Exclude");
+  FolderExpansion expansion;
+  try {
+    expansion = ExpandFolder(folder);
+  } catch (const TextError& problem) {
+    throw ManifestError(folderPath, problem.what());
+  }
+  for (const std::string& skipped : expansion.Skipped) {
+    manifest.Warnings.push_back(folderPath + ": skipped " + skipped);
+  }
+  for (ExpandedRecord& record : expansion.Records) {
+    manifest.Settings.Files.push_back(std::move(record.Record));
+    manifest.Sources.push_back(std::move(record.Source));
+    givenFileNos.push_back({nullptr, {}});
+  }
+}
+
 void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManifest& manifest,
-              std::vector<const Json*>& givenFileNos) {
+              std::vector<GivenFileNo>& givenFileNos) {
+  if (const Json* folderText = entry.Find("Folder")) {
+    ReadFolderEntry(entry, *folderText, base, manifest, givenFileNos);
+    return;
+  }
   format::TCOMPILE_FILE_DATA file;
-  givenFileNos.push_back(entry.Find("FileNo"));
+  givenFileNos.push_back({entry.Find("FileNo"), Child(entry.Path(), "FileNo")});
   file.FileName = entry.Text("FileName");
   file.DestDir = entry.Text("DestDir");
   file.OSVersions = entry.Text("OSVersions");
@@ -234,36 +310,29 @@ void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManif
   }
 
   const Json* date = entry.Find("FileDate");
-  const std::string datePath = Child(entry.Path(), "FileDate");
   if (date == nullptr) {
     file.FileDate = folder ? -1.0 : FileModificationDayCount(source);
-  } else if (date->is_number()) {
-    file.FileDate = date->get<double>();
-  } else if (date->is_string()) {
-    const std::optional<double> parsed = ParseLocalDateTime(date->get<std::string>());
-    if (!parsed) throw ManifestError(datePath, "expected a day count or local date-time text YYYY-MM-DDTHH:MM:SS");
-    file.FileDate = *parsed;
   } else {
-    throw ManifestError(datePath, "expected a day count or local date-time text YYYY-MM-DDTHH:MM:SS");
+    file.FileDate = ReadFileDate(*date, Child(entry.Path(), "FileDate"));
   }
   manifest.Settings.Files.push_back(file);
   manifest.Sources.push_back(source);
 }
 
 // Gives each file its FileNo: the given one, or else the next number from 1 that no entry uses.
-void NumberFiles(std::vector<format::TCOMPILE_FILE_DATA>& files, const std::vector<const Json*>& given) {
+void NumberFiles(std::vector<format::TCOMPILE_FILE_DATA>& files, const std::vector<GivenFileNo>& given) {
   std::set<std::uint32_t> used;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (given[i] == nullptr) continue;
-    const std::string path = Child(Child("", "Files"), i) + "/FileNo";
-    files[i].FileNo = static_cast<std::uint32_t>(ObjectReader::NumberValue(*given[i], path, 0, 0xFFFFFFFF));
+    if (given[i].value == nullptr) continue;
+    const std::string& path = given[i].path;
+    files[i].FileNo = static_cast<std::uint32_t>(ObjectReader::NumberValue(*given[i].value, path, 0, 0xFFFFFFFF));
     if (!used.insert(files[i].FileNo).second) {
       throw ManifestError(path, "FileNo " + std::to_string(files[i].FileNo) + " is used by another file");
     }
   }
   std::uint32_t next = 1;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (given[i] != nullptr) continue;
+    if (given[i].value != nullptr) continue;
     while (used.count(next) != 0) ++next;
     files[i].FileNo = next;
     used.insert(next);
@@ -308,7 +377,7 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     settings.Infos.push_back({entry.Text("Section"), entry.Text("Key"), entry.Text("Value"),
                               entry.Number<std::uint8_t>("Kind", 0)});
   });
-  std::vector<const Json*> givenFileNos;
+  std::vector<GivenFileNo> givenFileNos;
   ForEach(root, "Files", [&](ObjectReader& entry) { ReadFile(entry, base, manifest, givenFileNos); });
   NumberFiles(settings.Files, givenFileNos);
   ForEach(root, "Registry", [&](ObjectReader& entry) {

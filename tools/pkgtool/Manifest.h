@@ -8,6 +8,9 @@
 //   "Files":      [{"FileName", "DestDir", "OSVersions", "FileType", "Flags", "FileDate",
 //                   "Source"}],                           Source: the local file packed; omitted
 //                                                          for folders (FileType 1)
+//                 or a folder entry, which stands for the records of a whole folder in its place:
+//                  {"Folder", "DestDir", "FileName", "Include", "Exclude", "Flags", "OSVersions",
+//                   "FileDate"}                           (FolderEntry.h)
 //   "Registry":   [{"KeyPath", "ValueName", "ValueData", "Reserved", "ValueType"}],
 //   "Shortcuts":  [{"Location", "Name", "Target", "Arguments", "Description", "IconFile", "Kind"}],
 //   "Components": [{"Name", "Reserved1", "FileName", "CheckKey", "CheckValue", "Reserved2",
@@ -56,6 +59,8 @@ struct BuildManifest {
   format::TPACKAGE_TRAILER Trailer;  // Marker, Reserved, Padding and the unread Count fields
   std::optional<std::uint8_t> Method;
   format::Bytes LeadIn = format::Bytes(format::kLeadInSize, 0);
+  // What was left out and why (links inside folder entries), for the user to see.
+  std::vector<std::string> Warnings;
 };
 
 // Reads and checks a manifest; the Source files must exist. Throws ManifestError.

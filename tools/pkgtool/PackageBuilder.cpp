@@ -60,9 +60,18 @@ class PieceReader {
     source_.reset();
     while (file_ < manifest_.Sources.size() && manifest_.Sources[file_].empty()) ++file_;
     if (Done()) return;
-    source_ = std::make_unique<FileSource>(manifest_.Sources[file_]);
+    const std::filesystem::path& path = manifest_.Sources[file_];
+    try {
+      source_ = std::make_unique<FileSource>(path);
+    } catch (const IoError& error) {
+      std::error_code ignored;
+      if (!std::filesystem::exists(path, ignored)) {
+        throw IoError(PathText(path) + " disappeared while the package was built");
+      }
+      throw;
+    }
     if (source_->Size() != static_cast<std::uint64_t>(manifest_.Settings.Files[file_].FileSize)) {
-      throw IoError(manifest_.Sources[file_].string() + " changed its size while the package was built");
+      throw IoError(PathText(path) + " changed its size while the package was built");
     }
   }
 
@@ -105,9 +114,9 @@ format::Bytes ModuleBytes(const std::optional<std::filesystem::path>& chosen, co
 void LoadModules(const BuildManifest& manifest, const BuildOptions& options, format::PackageInfo& parts) {
   ModuleFiles defaults;
   if (!manifest.Decompressor || !manifest.CodecLibrary || !manifest.Player || !manifest.Uninstaller) {
-    if (!options.Stub) {
+    if (!options.Stub && !options.ModulesMachine) {
       throw IoError("the package needs the project's modules, whose machine type comes from the stub: "
-                    "pass --stub, or name all four files in the manifest's \"Modules\"");
+                    "pass --stub or --target, or name all four files in the manifest's \"Modules\"");
     }
     if (!options.ModulesDir) {
       throw IoError("the package needs the project's modules: pass --modules-dir DIR or set PKGTOOL_MODULES_DIR "
@@ -119,7 +128,8 @@ void LoadModules(const BuildManifest& manifest, const BuildOptions& options, for
     needs.CodecLibrary = !manifest.CodecLibrary;
     needs.Player = !manifest.Player;
     needs.Uninstaller = !manifest.Uninstaller;
-    defaults = FindProjectModules(*options.ModulesDir, ReadPeMachine(*options.Stub), needs);
+    const Machine machine = options.ModulesMachine ? *options.ModulesMachine : ReadPeMachine(*options.Stub);
+    defaults = FindProjectModules(*options.ModulesDir, machine, needs);
   }
   parts.Decompressor = ModuleBytes(manifest.Decompressor, defaults.Decompressor);
   parts.CodecLibrary = ModuleBytes(manifest.CodecLibrary, defaults.CodecLibrary);

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "Manifest.h"
+#include "ProjectModules.h"
 
 namespace pkgtool {
 
@@ -24,7 +25,9 @@ struct BuildOptions {
   std::uint64_t VolumeSize = 0;            // disc form: most bytes per data volume
   std::optional<std::uint8_t> Method;      // overrides the manifest's; default 1
   std::optional<std::filesystem::path> ModulesDir;  // where the project's module builds are
+  std::optional<Machine> ModulesMachine;   // the machine they are for; default: the stub's
   unsigned Threads = 0;                    // 0: one per processor
+  bool Quiet = false;                      // no progress line
 };
 
 struct BuildReport {

@@ -49,7 +49,11 @@ void OpenedPackage::ExtractFile(const format::TCOMPILE_FILE_DATA& file, const fo
   std::vector<format::TPACKAGE_BLOCK> blocks = format::BlocksOfFile(info_.Blocks, file.FileNo);
   const std::string what = "file " + std::to_string(file.FileNo);
   if (file.FileSize < 0) throw format::FormatError(what + ": FileSize " + std::to_string(file.FileSize) + " is negative");
-  if (blocks.empty()) throw format::FormatError(what + ": no block holds its data");
+  if (blocks.empty()) {
+    // The installer creates an empty file whether or not it has a (0-byte) block.
+    if (file.FileSize == 0) return;
+    throw format::FormatError(what + ": no block holds its data");
+  }
   if (!disc_ && blocks.size() > 1) {
     throw format::FormatError(what + ": " + std::to_string(blocks.size()) +
                               " blocks, but outside the disc form the installer reads only the first");

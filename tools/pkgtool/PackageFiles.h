@@ -25,7 +25,8 @@ class OpenedPackage {
   const format::SettingsBlock& Settings() const { return settings_; }
 
   // Decodes the data of `file` into `sink`, checking its length against FileSize. Outside the
-  // disc form only the first block counts, as in the installer. Throws format::FormatError.
+  // disc form only the first block counts, as in the installer. An empty file needs no block.
+  // Throws format::FormatError.
   void ExtractFile(const format::TCOMPILE_FILE_DATA& file, const format::PieceSink& sink);
 
  private:

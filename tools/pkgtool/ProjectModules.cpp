@@ -51,12 +51,13 @@ Machine ReadPeMachine(const std::filesystem::path& program) {
 std::string MachineName(Machine machine) { return machine == Machine::X86 ? "x86" : "x64"; }
 
 ModuleFiles FindProjectModules(const std::filesystem::path& modulesDir, Machine machine, const ModuleNeeds& needs) {
-  // The names the modules/ targets and the Windows dependency build produce.
+  // The names the modules/ targets and the Windows dependency build produce, then the flat
+  // layout of a kit's target folder.
   const ModuleCandidates candidates[] = {
-      {"decompressor module", {"decompressor/unmxzip.dll"}},
+      {"decompressor module", {"decompressor/unmxzip.dll", "unmxzip.dll"}},
       {"codec library", {"decompressor/liblzma-5.dll", "codec/liblzma-5.dll", "liblzma-5.dll"}},
-      {"music player module", {"player/player.dll"}},
-      {"uninstaller program", {"uninstaller/uninstall.exe", "../uninstaller/uninstall.exe"}},
+      {"music player module", {"player/player.dll", "player.dll"}},
+      {"uninstaller program", {"uninstaller/uninstall.exe", "../uninstaller/uninstall.exe", "uninstall.exe"}},
   };
   const bool needed[4] = {needs.Decompressor, needs.CodecLibrary, needs.Player, needs.Uninstaller};
   std::filesystem::path found[4];

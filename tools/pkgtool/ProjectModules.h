@@ -32,7 +32,7 @@ struct ModuleNeeds {
 };
 
 // Finds the project's module builds in `modulesDir` (a Windows build's modules folder, such as
-// build/win64/modules) and checks that each is built for `machine`. Paths not needed stay
+// build/win64/modules, or a kit's target folder) and checks that each is built for `machine`. Paths not needed stay
 // empty. Throws IoError naming every needed file that is missing and where it was looked for.
 ModuleFiles FindProjectModules(const std::filesystem::path& modulesDir, Machine machine, const ModuleNeeds& needs);
 

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,10 @@
 #include "GbkConversion.h"
 #include "HostFiles.h"
 #include "Inspect.h"
+#include "KitParts.h"
 #include "Manifest.h"
 #include "PackageBuilder.h"
+#include "Usage.h"
 #include "format/FormatError.h"
 
 namespace {
@@ -32,55 +36,103 @@ struct CannotBuild {
   std::string message;
 };
 
-const char kUsageText[] =
-    "usage:\n"
-    "  pkgtool build MANIFEST -o OUTPUT [--stub setup.exe] [--disc --volume-size N] [--method 0|1|2]\n"
-    "                [--modules-dir DIR] [--threads N]\n"
-    "      appended form: OUTPUT is the stub (if given) with the package at its end;\n"
-    "      disc form: OUTPUT is a folder that receives _Setup.dat, Data_0001.dat, ... and the stub.\n"
-    "      N may end in K, M or G (binary units). The modules default to the project's builds\n"
-    "      in --modules-dir or $PKGTOOL_MODULES_DIR for the stub's machine type.\n"
-    "  pkgtool dump PACKAGE           print the package as JSON (manifest field names, UTF-8)\n"
-    "  pkgtool extract PACKAGE DIR    write each file as DIR/<FileNo>_<name>\n"
-    "  pkgtool verify PACKAGE         decode every file and check it against its entry\n"
-    "  PACKAGE is a program with a package at its end, or _Setup.dat with its volumes beside it.\n"
-    "exit status: 0 ok, 1 damaged package, 2 wrong command line, 3 manifest error, 4 file error,\n"
-    "             5 the package cannot be built as asked\n";
-
+// A wrong command line: the message, then the usage of `command` (of the tool when empty).
 struct UsageError {
   std::string message;
+  std::string command;
 };
 
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+// The arguments of a command that takes exactly `names.size()` operands and no options.
+std::vector<std::string> Operands(const std::string& command, const std::vector<std::string>& args,
+                                  const std::vector<const char*>& names) {
+  for (const std::string& arg : args) {
+    if (arg.size() > 1 && arg[0] == '-') throw UsageError{"unknown option " + arg, command};
+  }
+  if (args.size() < names.size()) throw UsageError{command + " needs " + names[args.size()], command};
+  if (args.size() > names.size()) throw UsageError{"unexpected argument " + args[names.size()], command};
+  return args;
+}
+
 std::uint64_t ParseSize(const std::string& text, const char* option) {
+  const std::string command = "build";
   std::size_t end = 0;
   unsigned long long value = 0;
   try {
     value = std::stoull(text, &end);
   } catch (const std::exception&) {
-    throw UsageError{std::string(option) + ": expected a number, got \"" + text + "\""};
+    throw UsageError{std::string(option) + ": expected a number, got \"" + text + "\"", command};
   }
   const std::string suffix = text.substr(end);
   const int shift = suffix.empty() ? 0 : suffix == "K" ? 10 : suffix == "M" ? 20 : suffix == "G" ? 30 : -1;
   if (shift < 0 || value == 0 || value > (~0ull >> shift)) {
-    throw UsageError{std::string(option) + ": \"" + text + "\" is not a size"};
+    throw UsageError{std::string(option) + ": \"" + text + "\" is not a size", command};
   }
   return static_cast<std::uint64_t>(value) << shift;
 }
 
+// Fills in what the command line left out: the target's stub and modules, found beside pkgtool.
+void ChooseWindowsParts(const pkgtool::BuildManifest& manifest, std::optional<pkgtool::Target> target, bool noStub,
+                        pkgtool::BuildOptions& options) {
+  const bool needModules = !manifest.Decompressor || !manifest.CodecLibrary || !manifest.Player || !manifest.Uninstaller;
+  if (options.Stub && (target || needModules)) {
+    const pkgtool::Target stubTarget = pkgtool::TargetOfMachine(pkgtool::ReadPeMachine(*options.Stub));
+    if (target && *target != stubTarget) {
+      throw pkgtool::IoError("the stub " + pkgtool::PathText(*options.Stub) + " is a " +
+                             pkgtool::TargetName(stubTarget) + " program, but --target asks for " +
+                             pkgtool::TargetName(*target));
+    }
+    target = stubTarget;
+  }
+  const pkgtool::Target chosen = target.value_or(pkgtool::Target::Win32);
+  options.ModulesMachine = pkgtool::TargetMachine(chosen);
+  const bool needStub = !options.Stub && !noStub;
+  if (!options.ModulesDir) {
+    if (const char* fromEnvironment = std::getenv("PKGTOOL_MODULES_DIR")) options.ModulesDir = fromEnvironment;
+  }
+  if (!needStub && (options.ModulesDir || !needModules)) return;
+  const pkgtool::TargetParts parts = pkgtool::FindTargetParts(pkgtool::OwnProgramFile().parent_path(), chosen);
+  if (needStub) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(parts.Stub, error)) {
+      throw pkgtool::IoError("the " + pkgtool::TargetName(chosen) + " installer stub " +
+                             pkgtool::PathText(parts.Stub) + " is missing: build it, pass --stub, or --no-stub for a "
+                             "package without one");
+    }
+    options.Stub = parts.Stub;
+  }
+  if (!options.ModulesDir) options.ModulesDir = parts.ModulesDir;
+}
+
 int Build(const std::vector<std::string>& args) {
+  const std::string command = "build";
   pkgtool::BuildOptions options;
   std::string manifestPath;
+  std::optional<pkgtool::Target> target;
+  bool noStub = false;
   bool haveVolumeSize = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
+      if (i + 1 >= args.size()) throw UsageError{arg + " needs a value", command};
       return args[++i];
     };
     if (arg == "-o") {
       options.Output = value();
     } else if (arg == "--stub") {
       options.Stub = value();
+    } else if (arg == "--no-stub") {
+      noStub = true;
+    } else if (arg == "--target") {
+      const std::string& name = value();
+      target = pkgtool::ParseTarget(name);
+      if (!target) throw UsageError{"--target must be win32 or win64, not \"" + name + "\"", command};
     } else if (arg == "--disc") {
       options.Disc = true;
     } else if (arg == "--volume-size") {
@@ -88,35 +140,38 @@ int Build(const std::vector<std::string>& args) {
       haveVolumeSize = true;
     } else if (arg == "--method") {
       const std::string& method = value();
-      if (method != "0" && method != "1" && method != "2") throw UsageError{"--method must be 0, 1 or 2"};
+      if (method != "0" && method != "1" && method != "2") throw UsageError{"--method must be 0, 1 or 2", command};
       options.Method = static_cast<std::uint8_t>(method[0] - '0');
     } else if (arg == "--modules-dir") {
       options.ModulesDir = value();
     } else if (arg == "--threads") {
       options.Threads = static_cast<unsigned>(ParseSize(value(), "--threads"));
+    } else if (arg == "--quiet") {
+      options.Quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      throw UsageError{"unknown option " + arg};
+      throw UsageError{"unknown option " + arg, command};
     } else if (manifestPath.empty()) {
       manifestPath = arg;
     } else {
-      throw UsageError{"unexpected argument " + arg};
+      throw UsageError{"unexpected argument " + arg, command};
     }
   }
-  if (manifestPath.empty() || options.Output.empty()) throw UsageError{"build needs MANIFEST and -o OUTPUT"};
-  if (options.Disc != haveVolumeSize) throw UsageError{"--disc and --volume-size go together"};
-  if (!options.ModulesDir) {
-    if (const char* fromEnvironment = std::getenv("PKGTOOL_MODULES_DIR")) options.ModulesDir = fromEnvironment;
-  }
+  if (manifestPath.empty() || options.Output.empty()) throw UsageError{"build needs MANIFEST and -o OUTPUT", command};
+  if (options.Disc != haveVolumeSize) throw UsageError{"--disc and --volume-size go together", command};
+  if (noStub && options.Stub) throw UsageError{"--stub and --no-stub exclude each other", command};
   const pkgtool::BuildManifest manifest = pkgtool::LoadManifest(manifestPath);
+  for (const std::string& warning : manifest.Warnings) std::cerr << "pkgtool: warning: " << warning << "\n";
+  ChooseWindowsParts(manifest, target, noStub, options);
   pkgtool::BuildReport report;
   try {
     report = pkgtool::BuildPackage(manifest, options);
   } catch (const format::FormatError& error) {
     throw CannotBuild{error.what()};
   }
+  if (options.Quiet) return kOk;
   const double megabytes = static_cast<double>(report.FileBytes) / 1e6;
   std::printf("wrote %s: %zu entries, %.1f MB of file data stored in %.1f MB%s in %.2f s (%.1f MB/s)\n",
-              options.Output.string().c_str(), manifest.Settings.Files.size(), megabytes,
+              pkgtool::PathText(options.Output).c_str(), manifest.Settings.Files.size(), megabytes,
               static_cast<double>(report.StoredBytes) / 1e6,
               options.Disc ? (", " + std::to_string(report.Volumes) + " volume(s)").c_str() : "", report.Seconds,
               report.Seconds > 0 ? megabytes / report.Seconds : 0.0);
@@ -124,30 +179,44 @@ int Build(const std::vector<std::string>& args) {
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.empty()) throw UsageError{"no command given"};
+  if (args.empty()) throw UsageError{"no command given", ""};
   const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << pkgtool::ToolUsage();
+    return kOk;
+  }
+  if (command == "--version") {
+    std::cout << pkgtool::VersionText();
+    return kOk;
+  }
+  const char* usage = pkgtool::CommandUsage(command);
+  if (usage == nullptr) throw UsageError{"unknown command \"" + command + "\"", ""};
   const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (AsksForHelp(rest)) {
+    std::cout << usage;
+    return kOk;
+  }
   if (command == "build") return Build(rest);
-  if (command == "dump" && rest.size() == 1) {
-    pkgtool::OpenedPackage package(rest[0]);
+  if (command == "dump") {
+    pkgtool::OpenedPackage package(Operands(command, rest, {"PACKAGE"})[0]);
     std::cout << pkgtool::DumpPackage(package).dump(2) << "\n";
     return kOk;
   }
-  if (command == "extract" && rest.size() == 2) {
-    pkgtool::OpenedPackage package(rest[0]);
-    pkgtool::ExtractPackage(package, rest[1]);
+  if (command == "extract") {
+    const std::vector<std::string> operands = Operands(command, rest, {"PACKAGE", "DIR"});
+    pkgtool::OpenedPackage package(operands[0]);
+    pkgtool::ExtractPackage(package, operands[1]);
     return kOk;
   }
-  if (command == "verify" && rest.size() == 1) {
-    pkgtool::OpenedPackage package(rest[0]);
-    const std::vector<std::string> problems = pkgtool::VerifyPackage(package);
-    for (const std::string& problem : problems) std::cerr << "pkgtool: damaged: " << problem << "\n";
-    if (!problems.empty()) return kDamagedPackage;
-    std::cout << rest[0] << ": " << package.Settings().Files.size() << " entries, " << package.Info().Blocks.size()
-              << " blocks, all sound\n";
-    return kOk;
-  }
-  throw UsageError{"wrong command or arguments: " + command};
+  // verify
+  const std::string path = Operands(command, rest, {"PACKAGE"})[0];
+  pkgtool::OpenedPackage package(path);
+  const std::vector<std::string> problems = pkgtool::VerifyPackage(package);
+  for (const std::string& problem : problems) std::cerr << "pkgtool: damaged: " << problem << "\n";
+  if (!problems.empty()) return kDamagedPackage;
+  std::cout << path << ": " << package.Settings().Files.size() << " entries, " << package.Info().Blocks.size()
+            << " blocks, all sound\n";
+  return kOk;
 }
 
 }  // namespace
@@ -157,7 +226,8 @@ int main(int argc, char** argv) {
   try {
     return Run(args);
   } catch (const UsageError& error) {
-    std::cerr << "pkgtool: " << error.message << "\n" << kUsageText;
+    const char* usage = pkgtool::CommandUsage(error.command);
+    std::cerr << "pkgtool: " << error.message << "\n" << (usage != nullptr ? usage : pkgtool::ToolUsage());
     return kUsage;
   } catch (const CannotBuild& error) {
     std::cerr << "pkgtool: cannot build the package: " << error.message << "\n";

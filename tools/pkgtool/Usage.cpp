@@ -1,0 +1,88 @@
+#include "Usage.h"
+
+#include <cstring>
+
+#include "format/SettingsBlock.h"
+
+#ifndef PKGTOOL_VERSION
+#define PKGTOOL_VERSION "0"
+#endif
+
+namespace pkgtool {
+
+namespace {
+
+const char kExitCodes[] =
+    "exit status: 0 ok, 1 damaged package, 2 wrong command line, 3 manifest error, 4 file error,\n"
+    "             5 the package cannot be built as asked\n";
+
+struct CommandText {
+  const char* command;
+  const char* usage;
+};
+
+const CommandText kCommands[] = {
+    {"new",
+     "usage: pkgtool new FOLDER -o MANIFEST [--name NAME]\n"
+     "  Writes a starter manifest for the application in FOLDER: product name (NAME, else the\n"
+     "  folder's name), version, publisher, install folder under Program Files, start-menu folder,\n"
+     "  uninstaller with its entry, start-menu and desktop shortcuts to the program (the only or the\n"
+     "  first .exe at the top of FOLDER), and a folder entry that packs all of FOLDER.\n"
+     "  It builds as it is: pkgtool build MANIFEST -o app-setup.exe\n"},
+    {"build",
+     "usage: pkgtool build MANIFEST -o OUTPUT [options]\n"
+     "  -o OUTPUT               the installer to write; with --disc, a folder\n"
+     "  --target win32|win64    the Windows build whose setup.exe and modules go in (default win32,\n"
+     "                          the product; win64 is the build the tests run)\n"
+     "  --stub FILE             the installer program to put the package in (default: the\n"
+     "                          target's setup.exe, found beside pkgtool)\n"
+     "  --no-stub               write the package alone (for the \"MEDIA\" resource form)\n"
+     "  --modules-dir DIR       where the decompressor, codec library, player and uninstaller are\n"
+     "                          (default: $PKGTOOL_MODULES_DIR, else the target's, found beside\n"
+     "                          pkgtool in the kit or in the build tree)\n"
+     "  --method 0|1|2          compression of the file data: 0 stored, 1 zlib (default), 2 xz\n"
+     "  --disc --volume-size N  disc form: OUTPUT receives _Setup.dat, Data_0001.dat, ... and the\n"
+     "                          stub; N may end in K, M or G (binary units)\n"
+     "  --threads N             compression threads (default: one per processor)\n"
+     "  --quiet                 no progress line on the terminal\n"},
+    {"dump",
+     "usage: pkgtool dump PACKAGE\n"
+     "  Prints the package as JSON with the manifest's field names (UTF-8); given a \"Source\" for\n"
+     "  each file, it builds the same package again.\n"},
+    {"extract",
+     "usage: pkgtool extract PACKAGE DIR\n"
+     "  Writes each file of the package as DIR/<FileNo>_<name>.\n"},
+    {"verify",
+     "usage: pkgtool verify PACKAGE\n"
+     "  Decodes every file and checks it against its entry.\n"},
+};
+
+}  // namespace
+
+std::string VersionText() {
+  return std::string("pkgtool ") + PKGTOOL_VERSION + " (package format " +
+         std::to_string(format::kSettingsFormatVersion) + ")\n";
+}
+
+const char* ToolUsage() {
+  static const std::string text = std::string(
+                                      "usage: pkgtool COMMAND [ARGUMENTS]\n"
+                                      "  new FOLDER -o MANIFEST [--name NAME]   a starter manifest for the application in FOLDER\n"
+                                      "  build MANIFEST -o OUTPUT [options]     an installer from a manifest\n"
+                                      "  dump PACKAGE                           the package as JSON (manifest field names)\n"
+                                      "  extract PACKAGE DIR                    each file as DIR/<FileNo>_<name>\n"
+                                      "  verify PACKAGE                         decode every file and check it\n"
+                                      "  PACKAGE is a program with a package at its end, or _Setup.dat with its volumes beside it.\n"
+                                      "  pkgtool COMMAND --help shows a command's options; pkgtool --version the version.\n") +
+                                  kExitCodes;
+  return text.c_str();
+}
+
+const char* CommandUsage(const std::string& command) {
+  for (const CommandText& c : kCommands) {
+    if (command == c.command) return c.usage;
+  }
+  return nullptr;
+}
+
+}  // namespace pkgtool
