@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "settings/WinText.h"
+#include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/Fonts.h"
 #include "wizard/ui/Form.h"
 #include "wizard/ui/GraphicControl.h"
@@ -335,6 +336,12 @@ bool TWinControl::HandleCommonMessage(UINT message, WPARAM wParam, LPARAM lParam
       MouseMovedTo(nullptr);
       return false;
     case WM_SETCURSOR: {
+      // Windows asks the parent first, also for the cursor over a child control.
+      if (CursorBusy() && LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        result = TRUE;
+        return true;
+      }
       if (reinterpret_cast<HWND>(wParam) != Handle() || LOWORD(lParam) != HTCLIENT) return false;
       POINT point{};
       if (!GetCursorPos(&point) || !ScreenToClient(Handle(), &point)) return false;

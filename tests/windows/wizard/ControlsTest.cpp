@@ -10,7 +10,10 @@
 #include "WizardTestSupport.h"
 #include "engine/Sysfunc.h"
 #include "wizard/ui/Button.h"
+#include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/CheckBox.h"
+#include "wizard/ui/Edit.h"
+#include "wizard/ui/ListView.h"
 #include "wizard/ui/Form.h"
 #include "wizard/ui/Label.h"
 
@@ -132,6 +135,80 @@ TEST(ModalLoop, EnterPressesTheFocusedPushButtonElseTheDefaultOne) {
   dialog.OnShow = [&] { box.SetFocus(); };
   PostMessageW(box.Handle(), WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_EQ(dialog.ShowModal(), ui::mrOk);
+}
+
+TEST(Edit, ReportsTypedTextAndNewTextButNotTheSameTextAgain) {
+  ui::TForm form;
+  ui::TEdit edit(form, {10, 10, 200, 21});
+  std::vector<std::string> changes;
+  edit.OnChange = [&] { changes.push_back(edit.Text()); };
+  edit.SetText("C:\\程序");
+  edit.SetText("C:\\程序");  // Windows would report this one too
+  SendMessageW(edit.Handle(), WM_CHAR, L'x', 0);  // typed at the caret, which stands at the start
+  EXPECT_EQ(changes, (std::vector<std::string>{"C:\\程序", "xC:\\程序"}));
+  EXPECT_FALSE(edit.ReadOnly());
+  edit.SetReadOnly(true);
+  EXPECT_TRUE(edit.ReadOnly());
+  SendMessageW(edit.Handle(), WM_CHAR, L'y', 0);
+  EXPECT_EQ(edit.Text(), "xC:\\程序");
+  edit.SetText("D:\\");  // code may still change a read-only box
+  EXPECT_EQ(changes.back(), "D:\\");
+}
+
+TEST(Memo, ShowsItsLinesJoinedByCarriageReturnAndLineFeed) {
+  ui::TForm form;
+  ui::TMemo memo(form, {10, 10, 200, 100});
+  memo.Add("");
+  memo.Add("  第一行");
+  memo.Add("second");
+  EXPECT_EQ(memo.Text(), "\r\n  第一行\r\nsecond");
+  EXPECT_EQ(GetWindowTextLengthW(memo.Handle()), 2 + 5 + 2 + 6);
+  EXPECT_NE(GetWindowLongPtrW(memo.Handle(), GWL_STYLE) & ES_READONLY, 0);
+  memo.Clear();
+  EXPECT_TRUE(memo.Lines().empty());
+  EXPECT_EQ(GetWindowTextLengthW(memo.Handle()), 0);
+}
+
+TEST(ListView, KeepsCaptionsSizesAndTicksAndReportsChanges) {
+  ui::TForm form;
+  ui::TListView list(form, {10, 10, 300, 100}, "组件名称", 280);
+  std::vector<int> changed;
+  list.OnChange = [&](int index, ui::TItemChange change) {
+    if (change == ui::TItemChange::State) changed.push_back(index);
+  };
+  list.BeginUpdate();
+  EXPECT_EQ(list.Add("主程序", 0), 0);
+  EXPECT_EQ(list.Add("数据库 \"示例\"", 0xC0000000u), 1);
+  list.EndUpdate();
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Caption(1), "数据库 \"示例\"");
+  EXPECT_EQ(list.Size(1), 0xC0000000u);
+  EXPECT_FALSE(list.Checked(1));
+  changed.clear();
+  list.SetChecked(1, true);
+  EXPECT_TRUE(list.Checked(1));
+  EXPECT_FALSE(list.Checked(0));
+  EXPECT_EQ(changed, std::vector<int>{1});
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(BusyCursor, EveryWindowOfTheLayerShowsTheHourglassWhileItLives) {
+  ui::TForm form;
+  ui::TEdit edit(form, {10, 10, 100, 21});
+  const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  {
+    ui::TBusyCursor busy;
+    EXPECT_TRUE(ui::CursorBusy());
+    SetCursor(nullptr);
+    // Asked for the cursor over the edit box, the form answers first.
+    EXPECT_EQ(SendMessageW(form.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(edit.Handle()),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              TRUE);
+    EXPECT_EQ(GetCursor(), wait);
+  }
+  EXPECT_FALSE(ui::CursorBusy());
+  EXPECT_NE(GetCursor(), wait);
 }
 
 }  // namespace
