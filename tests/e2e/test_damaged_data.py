@@ -1,0 +1,56 @@
+"""Damaged file data ends the install with a message naming the damage, exit code 1, and no
+half-written file at the destination."""
+import json
+import os
+import pathlib
+import subprocess
+import unittest
+
+import harness
+import walk
+
+PRODUCT = "损坏的包"
+FOLDER = "C:\\Damaged"
+OVERWRITE = 0x0004
+FAILED = 1
+
+
+def damaged_package(pkg: harness.Package, pages=()) -> pathlib.Path:
+    """An installer whose second file's stored data has one byte flipped in its middle; the first
+    file installs before the damage is met."""
+    pkg.setting("", "产品名称", PRODUCT)
+    pkg.setting("安装文件夹", "默认安装路径", FOLDER)
+    for page in pages:
+        pkg.page(page)
+    pkg.file("first.txt", b"installed before the damage", "操作系统\\默认安装文件夹", flags=OVERWRITE)
+    pkg.file("damaged.bin", os.urandom(300 * 1024), "操作系统\\默认安装文件夹", flags=OVERWRITE)
+    program = pkg.build(method=1)
+    dump = json.loads(subprocess.run([harness.PKGTOOL, "dump", str(program)], capture_output=True,
+                                     check=True).stdout)
+    block = next(b for b in dump["Blocks"] if b["FileNo"] == 2)
+    data = bytearray(program.read_bytes())
+    data[block["Offset"] + block["Length"] // 2] ^= 0xFF
+    program.write_bytes(bytes(data))
+    return program
+
+
+class DamagedData(harness.E2ETestCase):
+    def walk(self, program, keys):
+        installed = walk.walk_installer(program, keys, name=self.id())
+        self.installs.append(installed)
+        return installed
+
+    def assert_damage_reported(self, installed):
+        self.assertEqual(installed.exit_code, FAILED, installed.output)
+        self.assertEqual(installed.host(FOLDER + "\\first.txt").read_bytes(), b"installed before the damage")
+        self.assertEqual(sorted(p.name for p in installed.host(FOLDER).iterdir()), ["first.txt"])
+
+    def test_silent_install_reports_the_damage_and_exits_1(self):
+        program = damaged_package(self.package())
+        # The message box is captioned with the product name; Enter closes it.
+        installed = self.walk(program, [walk.Key("Return", PRODUCT)])
+        self.assert_damage_reported(installed)
+
+
+if __name__ == "__main__":
+    unittest.main()
