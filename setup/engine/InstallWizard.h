@@ -102,6 +102,8 @@ class TInstallWizard : public TCustomInstallWizard {
 
 // Bytes free for this user on a drive ('C' or 'c'); -1 when it does not exist or is no letter.
 std::int64_t DriveFreeSpace(char driveLetter);
+// Bytes free for this user below a root ("C:\\", "\\\\server\\share\\"); -1 when it cannot be asked.
+std::int64_t RootFreeSpace(const std::string& root);
 
 // The one engine of this run; null before program start creates it and after it is freed.
 TInstallWizard* Engine();

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "engine/InstallWizard.h"
+#include "settings/WinText.h"
 #include "settings/InstallPaths.h"
 #include "settings/TextRoutines.h"
 
@@ -36,9 +37,12 @@ void TInstallWizard::ResolveTargets() {
 std::int64_t DriveFreeSpace(char driveLetter) {
   char upper = (driveLetter >= 'a' && driveLetter <= 'z') ? static_cast<char>(driveLetter - 'a' + 'A') : driveLetter;
   if (upper < 'A' || upper > 'Z') return -1;
-  wchar_t root[] = {static_cast<wchar_t>(upper), L':', L'\\', L'\0'};
+  return RootFreeSpace(std::string(1, upper) + ":\\");
+}
+
+std::int64_t RootFreeSpace(const std::string& root) {
   ULARGE_INTEGER freeForCaller;
-  if (!GetDiskFreeSpaceExW(root, &freeForCaller, nullptr, nullptr)) return -1;
+  if (root.empty() || !GetDiskFreeSpaceExW(wintext::ToWide(root).c_str(), &freeForCaller, nullptr, nullptr)) return -1;
   return static_cast<std::int64_t>(freeForCaller.QuadPart);
 }
 

@@ -3,9 +3,14 @@
 #include <map>
 #include <utility>
 
+#include "wizard/AdditionForm.h"
 #include "wizard/BasePageForm.h"
+#include "wizard/ComponentForm.h"
 #include "wizard/FinishInsForm.h"
 #include "wizard/FirsForm.h"
+#include "wizard/ReadyForm.h"
+#include "wizard/SelectInsFolderForm.h"
+#include "wizard/StartFolderForm.h"
 #include "wizard/StartInsForm.h"
 
 namespace {
@@ -28,6 +33,11 @@ void RegisterPageClass(const std::string& className, TPageFactory factory) {
 
 void RegisterPageClasses() {
   RegisterPage<TfrmFirst>("TfrmFirst");
+  RegisterPage<TfrmStartFolder>("TfrmStartFolder");
+  RegisterPage<TfrmComponent>("TfrmComponent");
+  RegisterPage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+  RegisterPage<TfrmAddition>("TfrmAddition");
+  RegisterPage<TfrmReady>("TfrmReady");
   RegisterPage<TfrmStartIns>("TfrmStartIns");
   RegisterPage<TfrmFinishIns>("TfrmFinishIns");
 }

@@ -278,6 +278,19 @@ void TFrmSetup::bPreviousClick() {
 
 void TFrmSetup::bCancelClick() { Close(); }
 
+void TFrmSetup::HoldNavigation(bool hold) {
+  if (hold) {
+    bPrevious.SetEnabled(false);
+    bNext.SetEnabled(false);
+    return;
+  }
+  if (FPageIndex < 0 || FPageIndex >= static_cast<int>(FPages.size())) return;
+  const TPAGE_CHILD_FORM_DATA& row = FPages[static_cast<std::size_t>(FPageIndex)];
+  bPrevious.SetEnabled(row.PrevButton.Enabled);
+  bNext.SetEnabled(row.NextButton.Enabled);
+  FocusDefaultButton();
+}
+
 void TFrmSetup::PagePaint(const ui::TPicture& picture) {
   FPagePicture = &picture;
   PaintBox.Repaint();

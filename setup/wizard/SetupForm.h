@@ -78,6 +78,10 @@ class TFrmSetup : public ui::TForm {
   void Label1MouseEnter();
   void Label1MouseLeave();
 
+  // While a page works on its own (the install-folder search), Previous and Next wait; released,
+  // they take the current row's states again.
+  void HoldNavigation(bool hold);
+
   const std::vector<TPAGE_CHILD_FORM_DATA>& Pages() const { return FPages; }
   TfrmBasePage* PageOf(int row) const;
   int PageIndex() const { return FPageIndex; }

@@ -57,6 +57,11 @@ void TLabel::SetColor(COLORREF color) {
   Invalidate();
 }
 
+void TLabel::SetPathEllipsis(bool pathEllipsis) {
+  FPathEllipsis = pathEllipsis;
+  Invalidate();
+}
+
 void TLabel::SetFont(HFONT font) {
   FFont = font;
   AdjustSize();
@@ -71,6 +76,7 @@ HFONT TLabel::Font() const {
 UINT TLabel::DrawFlags() const {
   UINT flags = DT_EXPANDTABS | DT_NOCLIP;
   if (FWordWrap) flags |= DT_WORDBREAK;
+  if (FPathEllipsis) flags |= DT_PATH_ELLIPSIS | DT_SINGLELINE;
   if (FAlignment == TAlignment::Center) flags |= DT_CENTER;
   if (FAlignment == TAlignment::Right) flags |= DT_RIGHT;
   return flags;

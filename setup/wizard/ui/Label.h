@@ -38,6 +38,8 @@ class TLabel : public TGraphicControl {
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool transparent);
   void SetAlignment(TAlignment alignment);
+  // A path too long for the label loses its middle to "..." (one line).
+  void SetPathEllipsis(bool pathEllipsis);
   // Colour of the letters; CLR_INVALID stands for the system's window text colour.
   void SetFontColor(COLORREF color);
   COLORREF FontColor() const { return FFontColor; }
@@ -56,6 +58,7 @@ class TLabel : public TGraphicControl {
   bool FAutoSize;
   bool FWordWrap = false;
   bool FTransparent = false;
+  bool FPathEllipsis = false;
   TAlignment FAlignment = TAlignment::Left;
   COLORREF FFontColor = CLR_INVALID;
   COLORREF FColor = CLR_INVALID;

@@ -1,0 +1,422 @@
+// The choice pages: start-menu folder, install folder (space test, search), components, tasks and
+// the ready summary, in-process with the real pages.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WizardTestSupport.h"
+#include "engine/SysCompile.h"
+#include "engine/Sysfunc.h"
+#include "engine/WinFiles.h"
+#include "engine/WinHandles.h"
+#include "settings/FormatSize.h"
+#include "settings/WinText.h"
+#include "wizard/AdditionForm.h"
+#include "wizard/ComponentForm.h"
+#include "wizard/PageClasses.h"
+#include "wizard/ReadyForm.h"
+#include "wizard/SelectInsFolderForm.h"
+#include "wizard/SetupForm.h"
+#include "wizard/StartFolderForm.h"
+#include "wizard/ui/BusyCursor.h"
+#include "wizard/ui/Timer.h"
+
+namespace wizard_test {
+namespace {
+
+class ChoicePages : public WizardTest {
+ protected:
+  void SetUp() override {
+    WizardTest::SetUp();
+    AddSetting("", "产品名称", "测试软件", 0);
+    MsgCaption = "测试软件";
+    SetMessageBoxHook([this](const std::string& text, const std::string&, UINT) {
+      boxes.push_back(text);
+      return answer;
+    });
+    RegisterPageClasses();
+  }
+  void TearDown() override {
+    UnregisterPageClasses();
+    SetMessageBoxHook(nullptr);
+    MsgCaption.clear();
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\SetupRuntimeTests");
+    WizardTest::TearDown();
+  }
+  template <class Page>
+  std::unique_ptr<Page> Make(const char* className) {
+    std::unique_ptr<TfrmBasePage> page = CreatePage(className);
+    auto* typed = dynamic_cast<Page*>(page.get());
+    if (typed == nullptr) return nullptr;
+    (void)page.release();
+    return std::unique_ptr<Page>(typed);
+  }
+
+  std::vector<std::string> boxes;
+  int answer = IDOK;
+};
+
+constexpr std::int64_t kHuge = std::int64_t{1} << 62;  // more than any disk holds
+
+TEST_F(ChoicePages, InstallFolderTakesOnlyFoldersWithRoomOnTheirRoot) {
+  struct Case {
+    std::string text;
+    std::int64_t needed;
+    bool taken;
+    int boxes;
+  } cases[] = {
+      {"C:\\应用", 0, true, 0},
+      {"c:\\app", 0, true, 0},  // a lower-case letter counts as the drive
+      {"C:\\应用", kHuge, false, 1},
+      {"Q:\\app", 0, false, 1},  // no such drive
+      {"Cabc", 0, false, 0},     // no folder yet: nothing said, nothing taken
+      {"C:", 0, false, 0},
+      {"app\\sub", 0, false, 0},
+      {"", 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    engine->FParms.InstallDir = "D:\\Before";
+    engine->FParms.FilesSize = c.needed;
+    boxes.clear();
+    std::unique_ptr<TfrmSelectInsFolder> page = Make<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+    boxes.clear();
+    page->Edit1.SetText(c.text);
+    EXPECT_EQ(engine->FParms.InstallDir, c.taken ? c.text : "D:\\Before") << c.text;
+    EXPECT_EQ(boxes.size(), static_cast<std::size_t>(c.boxes)) << c.text;
+    for (const std::string& box : boxes) EXPECT_EQ(box, "磁盘空间不足！");
+    if (c.taken) {
+      EXPECT_EQ(page->lDrvSize.Caption(), FormatSize(RootFreeSpace("C:\\")));
+    } else {
+      EXPECT_EQ(page->lDrvSize.Caption(), "lDrvSize") << c.text;
+    }
+  }
+}
+
+TEST_F(ChoicePages, TypingAFolderShowsNoBoxOnTheWay) {
+  engine->FParms.InstallDir = "";
+  std::unique_ptr<TfrmSelectInsFolder> page = Make<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+  const std::string typed = "C:\\WalkApp";
+  for (std::size_t length = 1; length <= typed.size(); ++length) page->Edit1.SetText(typed.substr(0, length));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(engine->FParms.InstallDir, typed);
+}
+
+TEST_F(ChoicePages, InstallFolderPageBuiltWithTooLittleRoomSaysSoAndKeepsThePlaceholder) {
+  engine->FParms.InstallDir = "C:\\App";
+  engine->FParms.FilesSize = kHuge;
+  std::unique_ptr<TfrmSelectInsFolder> page = Make<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+  EXPECT_EQ(boxes, std::vector<std::string>{"磁盘空间不足！"});
+  EXPECT_EQ(page->Edit1.Text(), "C:\\App");
+  EXPECT_EQ(page->lDrvSize.Caption(), "lDrvSize");
+  EXPECT_TRUE(page->lDrvSize.Visible());
+  EXPECT_TRUE(page->lNeedsSize.Visible());
+}
+
+TEST_F(ChoicePages, InstallFolderEditingFollowsItsSetting) {
+  for (const char* allow : {"是", "否"}) {
+    engine->FInfo->FInfoList.clear();
+    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("安装文件夹", "允许用户修改安装路径", allow, 1);
+    std::unique_ptr<TfrmSelectInsFolder> page = Make<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+    const bool allowed = std::string(allow) == "是";
+    EXPECT_EQ(page->AllowEdit(), allowed);
+    EXPECT_EQ(page->Edit1.ReadOnly(), !allowed);
+    EXPECT_EQ(page->BitBtn1.Enabled(), allowed);
+  }
+}
+
+TEST_F(ChoicePages, NeededSizeCountsChosenComponentsAsUnsigned) {
+  engine->FInfo->FComponentList = {{"大组件", "", "", "", "", "", "", 0, static_cast<std::int32_t>(0xC0000000u)},
+                                   {"中组件", "", "", "", "", "", "", 0, static_cast<std::int32_t>(0x60000000u)}};
+  engine->FParms.FilesSize = 1000;
+  engine->FParms.Components = "大组件,中组件";
+  std::unique_ptr<TfrmSelectInsFolder> page = Make<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+  page->EnterPage();
+  EXPECT_EQ(page->NeededSize(), std::int64_t{0xC0000000u} + 0x60000000 + 1000);
+  EXPECT_EQ(page->lNeedsSize.Caption(), FormatSize(page->NeededSize()));
+}
+
+// The search, run in a wizard whose install-folder row is current.
+class FolderSearch : public ChoicePages {
+ protected:
+  void UseSearch(const std::string& rule) {
+    AddSetting("安装文件夹", "自动定位默认安装路径", rule, 1);
+    AddSetting("安装文件夹", "", "", 3);
+    AddSetting("确认安装", "", "", 3);
+  }
+  void SetRegistryPath(const std::string& value) {
+    UniqueRegKey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\SetupRuntimeTests\\产品", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, key.Receive(), nullptr),
+              ERROR_SUCCESS);
+    std::wstring data = wintext::ToWide(value);
+    RegSetValueExW(key.Get(), L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                   static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+  }
+};
+
+TEST_F(FolderSearch, RegistryLookupTellsOrEndsWhenNothingIsFound) {
+  struct Case {
+    bool present;
+    const char* notify;
+    const char* abort;
+    std::size_t boxes;
+    bool quits;
+  } cases[] = {{true, "1", "1", 0, false},
+               {false, "0", "0", 0, false},
+               {false, "1", "0", 1, false},
+               {false, "0", "1", 1, true},
+               {false, "1", "1", 2, true}};
+  for (const Case& c : cases) {
+    engine = std::make_unique<TInstallWizard>();
+    SetEngine(engine.get());
+    AddSetting("", "产品名称", "测试软件", 0);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\SetupRuntimeTests");
+    if (c.present) SetRegistryPath("C:\\Earlier\\app.exe");
+    UseSearch(std::string("HKEY_CURRENT_USER\\Software\\SetupRuntimeTests\\产品,Path,") + c.notify + "," + c.abort +
+              ",找不到旧版本,0,,0");
+    boxes.clear();
+    TFrmSetup frame;
+    frame.FormShow();
+    frame.bNextClick();
+    ASSERT_EQ(frame.PageIndex(), TFrmSetup::kInstallFolderRow);
+    auto* page = dynamic_cast<TfrmSelectInsFolder*>(frame.PageOf(TFrmSetup::kInstallFolderRow));
+    EXPECT_FALSE(frame.bNext.Enabled());  // held until the search has run
+    page->Timer1Timer();
+    EXPECT_EQ(boxes.size(), c.boxes);
+    for (const std::string& box : boxes) EXPECT_EQ(box, "找不到旧版本");
+    EXPECT_EQ(engine->QuitRequested(), c.quits);
+    EXPECT_TRUE(frame.bNext.Enabled());
+    EXPECT_FALSE(engine->FOnSearchProgress);
+    MSG quit;
+    EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.quits);
+  }
+}
+
+TEST_F(FolderSearch, DiskSearchPutsTheFirstHitIntoTheFolderAndShowsThePaths) {
+  const std::string tree = folder + "tree";
+  ASSERT_TRUE(ForceDirectories(tree + "\\a\\旧版本"));
+  ASSERT_TRUE(ForceDirectories(tree + "\\b"));
+  WriteFile("tree\\a\\旧版本\\marker.exe", "x");
+  ExeDir = tree + "\\";
+  UseSearch(",,0,0,,1,marker.exe,1");
+  TFrmSetup frame;
+  auto* page = dynamic_cast<TfrmSelectInsFolder*>(frame.PageOf(TFrmSetup::kInstallFolderRow));
+  EXPECT_TRUE(page->Panel1.Visible());
+  frame.FormShow();
+  frame.bNextClick();
+  EXPECT_FALSE(frame.bNext.Enabled());
+  EXPECT_FALSE(frame.bPrevious.Enabled());
+  page->Timer1Timer();  // at once instead of after 100 ms
+  EXPECT_EQ(page->Edit1.Text(), tree + "\\a\\旧版本");
+  EXPECT_EQ(engine->FParms.InstallDir, tree + "\\a\\旧版本");
+  EXPECT_TRUE(page->Label4.Visible());  // the searched paths show under the notice
+  EXPECT_FALSE(page->Panel1.Visible());
+  EXPECT_FALSE(ui::CursorBusy());
+  EXPECT_FALSE(engine->FOnSearchProgress);
+  EXPECT_TRUE(frame.bNext.Enabled());
+  EXPECT_TRUE(frame.bPrevious.Enabled());
+}
+
+TEST_F(FolderSearch, ASearchRunsOnlyWhileItsPageIsCurrent) {
+  UseSearch(",,0,0,,1,marker.exe,1");
+  ExeDir = folder;
+  TFrmSetup frame;
+  auto* page = dynamic_cast<TfrmSelectInsFolder*>(frame.PageOf(TFrmSetup::kInstallFolderRow));
+  frame.FormShow();
+  frame.bNextClick();
+  ASSERT_TRUE(page->Timer1.Enabled());
+  frame.ShowPage(TFrmSetup::kReadyRow);  // another page became current before the timer fired
+  page->Edit1.SetText("C:\\Kept");
+  page->Timer1Timer();
+  EXPECT_EQ(page->Edit1.Text(), "C:\\Kept");
+  EXPECT_FALSE(page->Timer1.Enabled());
+}
+
+TEST_F(FolderSearch, LeavingTheWizardStopsTheDiskSearch) {
+  UseSearch(",,0,0,,1,no-such-marker.exe,0");
+  answer = IDYES;
+  TFrmSetup frame;
+  auto* page = dynamic_cast<TfrmSelectInsFolder*>(frame.PageOf(TFrmSetup::kInstallFolderRow));
+  page->Edit1.SetText("C:\\Before");
+  ui::TTimer start(frame);
+  start.SetInterval(10);
+  start.SetOnTimer([&] {
+    start.SetEnabled(false);
+    frame.bNextClick();  // to the install-folder page; its timer starts the search
+  });
+  // A close while the disks are searched: Yes ends the search at the next path.
+  ui::TTimer closeDuringSearch(frame);
+  closeDuringSearch.SetInterval(20);
+  closeDuringSearch.SetOnTimer([&] {
+    if (!ui::CursorBusy()) return;
+    closeDuringSearch.SetEnabled(false);
+    PostMessageW(frame.Handle(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(frame.ShowModal(), ui::mrCancel);
+  EXPECT_FALSE(ui::CursorBusy());
+  EXPECT_EQ(page->Edit1.Text(), "C:\\Before");  // the stopped search put nothing in
+  EXPECT_FALSE(engine->FOnSearchProgress);
+}
+
+TEST_F(ChoicePages, StartMenuPageFollowsItsSettings) {
+  struct Case {
+    const char* allow;
+    const char* show;
+  } cases[] = {{"是", "是"}, {"是", "否"}, {"否", "是"}, {"", ""}};
+  for (const Case& c : cases) {
+    engine->FInfo->FInfoList.clear();
+    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("开始菜单文件夹", "允许用户修改文件夹名称", c.allow, 1);
+    AddSetting("开始菜单文件夹", "显示用户设置选项", c.show, 1);
+    engine->FParms.StartMenuFolder = "测试软件";
+    engine->FParms.StartMenuIcons = true;
+    std::unique_ptr<TfrmStartFolder> page = Make<TfrmStartFolder>("TfrmStartFolder");
+    const bool allow = std::string(c.allow) == "是";
+    const bool show = std::string(c.show) == "是";
+    EXPECT_EQ(page->Edit1.Text(), "测试软件");
+    EXPECT_EQ(page->Edit1.ReadOnly(), !allow) << c.allow;
+    EXPECT_EQ(page->BitBtn1.Enabled(), allow) << c.allow;
+    EXPECT_EQ(page->CheckBox1.Visible(), show) << c.show;
+    EXPECT_EQ(page->Label3.Visible(), show) << c.show;
+    EXPECT_TRUE(page->CheckBox1.Checked());
+    EXPECT_EQ(page->CheckBox1.Width(), 14);
+  }
+}
+
+TEST_F(ChoicePages, StartMenuPageStoresNameAndChoice) {
+  engine->FParms.StartMenuFolder = "旧名称";
+  engine->FParms.StartMenuIcons = true;
+  std::unique_ptr<TfrmStartFolder> page = Make<TfrmStartFolder>("TfrmStartFolder");
+  page->Edit1.SetText("新 名称");
+  EXPECT_EQ(engine->FParms.StartMenuFolder, "新 名称");
+  page->Edit1.SetText("");  // any text, even none
+  EXPECT_EQ(engine->FParms.StartMenuFolder, "");
+  page->Label3.Click();
+  EXPECT_FALSE(page->CheckBox1.Checked());
+  EXPECT_FALSE(engine->FParms.StartMenuIcons);
+  SendMessageW(page->CheckBox1.Handle(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(engine->FParms.StartMenuIcons);
+}
+
+TEST_F(ChoicePages, ComponentsPageListsTheMainProgramAndEveryComponent) {
+  engine->FInfo->FComponentList = {
+      {"数据库 组件", "", "", "", "", "", "", 0, static_cast<std::int32_t>(0xC0000000u)},  // 3 GiB
+      {"报表,打印", "", "", "", "", "", "", 0, static_cast<std::int32_t>(0x60000000u)},    // 1.5 GiB
+      {"\"帮助\"", "", "", "", "", "", "", 0, 1024},
+  };
+  std::unique_ptr<TfrmComponent> page = Make<TfrmComponent>("TfrmComponent");
+  ui::TListView& list = page->lv_Component;
+  ASSERT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Caption(0), "主程序");
+  for (int line = 0; line < 4; ++line) EXPECT_TRUE(list.Checked(line)) << line;
+  EXPECT_EQ(engine->FParms.Components, "\"数据库 组件\",\"报表,打印\",\"\"\"帮助\"\"\"");
+  const std::int64_t all = std::int64_t{0xC0000000u} + 0x60000000 + 1024;
+  EXPECT_EQ(page->lbSize.Caption(), FormatSize(all));
+  EXPECT_EQ(engine->GetComponentsSize(), all);
+
+  list.SetChecked(2, false);
+  EXPECT_EQ(engine->FParms.Components, "\"数据库 组件\",\"\"\"帮助\"\"\"");
+  EXPECT_EQ(page->lbSize.Caption(), FormatSize(std::int64_t{0xC0000000u} + 1024));
+  EXPECT_EQ(engine->GetComponentsSize(), std::int64_t{0xC0000000u} + 1024);
+
+  list.SetChecked(0, false);  // the main program cannot be left out
+  EXPECT_TRUE(list.Checked(0));
+  EXPECT_EQ(engine->FParms.Components, "\"数据库 组件\",\"\"\"帮助\"\"\"");
+}
+
+TEST_F(ChoicePages, ComponentsPageWithoutComponentsShowsTheMainProgramOnly) {
+  std::unique_ptr<TfrmComponent> page = Make<TfrmComponent>("TfrmComponent");
+  EXPECT_EQ(page->lv_Component.Count(), 1);
+  EXPECT_EQ(engine->FParms.Components, "");
+  EXPECT_EQ(page->lbSize.Caption(), FormatSize(0));
+}
+
+TEST_F(ChoicePages, TasksPageOffersOnlyWhatThePackageOffers) {
+  for (int offered = 0; offered < 4; ++offered) {
+    engine->FParms.DesktopIcon = (offered & 1) != 0;
+    engine->FParms.QuickLaunchIcon = (offered & 2) != 0;
+    std::unique_ptr<TfrmAddition> page = Make<TfrmAddition>("TfrmAddition");
+    EXPECT_EQ(page->CheckBox1.Visible(), (offered & 1) != 0);
+    EXPECT_EQ(page->Label3.Visible(), (offered & 1) != 0);
+    EXPECT_EQ(page->CheckBox2.Visible(), (offered & 2) != 0);
+    EXPECT_EQ(page->Label4.Visible(), (offered & 2) != 0);
+    EXPECT_EQ(page->CheckBox1.Checked(), (offered & 1) != 0);
+    EXPECT_EQ(page->CheckBox2.Checked(), (offered & 2) != 0);
+    EXPECT_TRUE(page->Label2.Visible());
+    EXPECT_EQ(page->Label1.Caption(), "选择您想要安装程序在安装“测试软件”的时候执行的附加任务，点击“下一步”按钮继续后面的操作。");
+  }
+  engine->FParms.DesktopIcon = true;
+  engine->FParms.QuickLaunchIcon = true;
+  std::unique_ptr<TfrmAddition> page = Make<TfrmAddition>("TfrmAddition");
+  page->Label3.Click();
+  EXPECT_FALSE(engine->FParms.DesktopIcon);
+  page->Label4.Click();
+  EXPECT_FALSE(engine->FParms.QuickLaunchIcon);
+  page->Label4.Click();
+  EXPECT_TRUE(engine->FParms.QuickLaunchIcon);
+}
+
+struct ReadyCase {
+  const char* what;
+  const char* pack;  // the [ENG] section's lines, or null for no language pack
+  bool desktop, startMenu, quickLaunch;
+  std::vector<std::string> lines;
+};
+
+TEST_F(ChoicePages, ReadyPageSummarisesTheChoices) {
+  const ReadyCase cases[] = {
+      {"built-in, everything", nullptr, true, true, true,
+       {"", "  “测试软件”安装到“C:\\测试”文件夹中。", "", "  创建快捷方式到桌面", "",
+        "  创建快捷方式到开始菜单的“测试 菜单”文件夹中", "", "  创建快捷方式到快速启动栏中"}},
+      {"built-in, no shortcuts", nullptr, false, false, false, {"", "  “测试软件”安装到“C:\\测试”文件夹中。"}},
+      {"pack texts", "063=Install %s into %s\r\n064=Desktop icon\r\n065=Menu folder %s\r\n", true, true, false,
+       {"", "Install 测试软件 into C:\\测试", "", "Desktop icon", "", "Menu folder 测试 菜单"}},
+      {"pack texts with wrong placeholders", "063=%s %d %s %s!\r\n065=%\r\n", false, true, false,
+       {"", "测试软件 %d C:\\测试 !", "", "%"}},
+  };
+  for (const ReadyCase& c : cases) {
+    engine = std::make_unique<TInstallWizard>();
+    SetEngine(engine.get());
+    AddSetting("", "产品名称", "测试软件", 0);
+    if (c.pack != nullptr) {
+      UseLanguagePack(std::string("[Language]\r\nEnglish=ENG\r\n[ENG]\r\n") + c.pack);
+      engine->SelectLanguage("English");
+    }
+    engine->FParms.InstallDir = "C:\\测试";
+    engine->FParms.StartMenuFolder = "测试 菜单";
+    engine->FParms.DesktopIcon = c.desktop;
+    engine->FParms.StartMenuIcons = c.startMenu;
+    engine->FParms.QuickLaunchIcon = c.quickLaunch;
+    std::unique_ptr<TfrmReady> page = Make<TfrmReady>("TfrmReady");
+    page->EnterPage();
+    EXPECT_EQ(page->Memo1.Lines(), c.lines) << c.what;
+  }
+}
+
+TEST_F(ChoicePages, ReadyPageFollowsAChangedStartMenuFolder) {
+  AddSetting("开始菜单文件夹", "", "", 3);
+  AddSetting("确认安装", "", "", 3);
+  AddSetting("开始菜单文件夹", "允许用户修改文件夹名称", "是", 1);
+  engine->FParms.StartMenuFolder = "第一";
+  engine->FParms.StartMenuIcons = true;
+  TFrmSetup frame;
+  frame.FormShow();
+  frame.bNextClick();
+  frame.bNextClick();
+  auto* ready = dynamic_cast<TfrmReady*>(frame.PageOf(TFrmSetup::kReadyRow));
+  EXPECT_EQ(ready->Memo1.Lines().back(), "  创建快捷方式到开始菜单的“第一”文件夹中");
+  frame.bPreviousClick();
+  dynamic_cast<TfrmStartFolder*>(frame.PageOf(TFrmSetup::kStartFolderRow))->Edit1.SetText("第二");
+  frame.bNextClick();
+  EXPECT_EQ(ready->Memo1.Lines().back(), "  创建快捷方式到开始菜单的“第二”文件夹中");
+}
+
+}  // namespace
+}  // namespace wizard_test
