@@ -418,5 +418,41 @@ TEST_F(ChoicePages, ReadyPageFollowsAChangedStartMenuFolder) {
   EXPECT_EQ(ready->Memo1.Lines().back(), "  创建快捷方式到开始菜单的“第二”文件夹中");
 }
 
+TEST_F(ChoicePages, AltBPressesOnlyTheCurrentPagesBrowse) {
+  AddSetting("开始菜单文件夹", "", "", 3);
+  AddSetting("安装文件夹", "", "", 3);
+  AddSetting("开始菜单文件夹", "允许用户修改文件夹名称", "是", 1);
+  AddSetting("安装文件夹", "允许用户修改安装路径", "是", 1);
+  engine->FParms.InstallDir = "C:\\App";
+  TFrmSetup frame;
+  auto* startFolder = dynamic_cast<TfrmStartFolder*>(frame.PageOf(TFrmSetup::kStartFolderRow));
+  auto* installFolder = dynamic_cast<TfrmSelectInsFolder*>(frame.PageOf(TFrmSetup::kInstallFolderRow));
+  std::vector<std::string> pressed;
+  startFolder->BitBtn1.OnClick = [&] { pressed.push_back("start menu"); };
+  installFolder->BitBtn1.OnClick = [&] { pressed.push_back("install folder"); };
+  ui::TTimer keys(frame);
+  keys.SetInterval(20);
+  int step = 0;
+  keys.SetOnTimer([&] {
+    switch (step++) {
+      case 0:
+        frame.bNextClick();  // start-menu page
+        break;
+      case 1:
+        frame.bNextClick();  // install-folder page
+        break;
+      case 2:
+        PostMessageW(GetFocus(), WM_SYSCHAR, L'b', 1 << 29);  // Alt+B
+        break;
+      default:
+        keys.SetEnabled(false);
+        frame.SetModalResult(ui::mrAbort);
+    }
+  });
+  answer = IDYES;  // the closing question at the end
+  EXPECT_EQ(frame.ShowModal(), ui::mrAbort);
+  EXPECT_EQ(pressed, std::vector<std::string>{"install folder"});
+}
+
 }  // namespace
 }  // namespace wizard_test
