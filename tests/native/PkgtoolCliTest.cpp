@@ -204,3 +204,32 @@ TEST(PkgtoolCli, FindsTheTargetsPartsBesideItself) {
     EXPECT_EQ(installer[0x48], static_cast<std::uint8_t>(c.message[0])) << "the stub is not the expected one";
   }
 }
+
+// On a terminal, build shows one progress line rewritten in place and clears it before the
+// summary; in a pipe, and with --quiet, there is none.
+TEST(PkgtoolCli, ProgressLineOnlyOnATerminal) {
+  ScratchFolder folder;
+  pkgtool_test::WriteFile(folder / "big.bin", format::Bytes(6u << 20, 0x5A));  // two pieces
+  const nlohmann::json manifest = {
+      {"Files", {{{"FileName", "C:\\big.bin"}, {"DestDir", "d"}, {"Source", "big.bin"}}}},
+      {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
+  };
+  pkgtool_test::WriteText(folder / "m.json", manifest.dump());
+  const std::string build = std::string(PKGTOOL_PATH) + " build " + (folder / "m.json").string() + " -o " +
+                            (folder / "p.bin").string() + " --no-stub --method 0 --threads 1";
+  // script(1) gives the program a terminal.
+  const Result terminal = RunProgram("script", "-qec '" + build + "' /dev/null");
+  EXPECT_EQ(terminal.status, 0) << terminal.out;
+  EXPECT_NE(terminal.out.find("\r  6.3 of 6.3 MB (100%), "), std::string::npos) << terminal.out;
+  EXPECT_NE(terminal.out.find(" MB/s, 1 of 1 files"), std::string::npos) << terminal.out;
+  EXPECT_NE(terminal.out.find("\rwrote "), std::string::npos) << terminal.out;
+
+  const Result quiet = RunProgram("script", "-qec '" + build + " --quiet' /dev/null");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+
+  const Result piped = RunProgram(build, "");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(FirstLine(piped.out).substr(0, 6), "wrote ");
+  EXPECT_EQ(piped.out.find('\r'), std::string::npos);
+}

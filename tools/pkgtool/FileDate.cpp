@@ -1,11 +1,10 @@
 #include "FileDate.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <stdexcept>
+
+#include "PlatformTime.h"
 
 namespace pkgtool {
 
@@ -91,14 +90,8 @@ std::optional<std::string> FormatLocalDateTime(double dayCount) {
 }
 
 double FileModificationDayCount(const std::filesystem::path& file) {
-  struct stat status;
-  if (stat(file.c_str(), &status) != 0) throw std::runtime_error("cannot read the date of " + file.string());
-  struct tm local;
-  if (localtime_r(&status.st_mtime, &local) == nullptr) {
-    throw std::runtime_error("cannot convert the date of " + file.string());
-  }
-  return DayCount(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec);
+  const LocalTime time = FileModificationLocalTime(file);
+  return DayCount(time.Year, time.Month, time.Day, time.Hour, time.Minute, time.Second);
 }
 
 }  // namespace pkgtool

@@ -1,51 +1,14 @@
 #include "GbkConversion.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <memory>
+
+#include "PlatformText.h"
 
 namespace pkgtool {
 
 namespace {
 
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-// One iconv conversion descriptor, closed on destruction.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {
-    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
-    }
-  }
-  ~Converter() { iconv_close(handle_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts all of `input`; returns false (with `failedAt` set) at the first byte that cannot be converted.
-  bool Convert(const std::string& input, std::string& output, std::size_t& failedAt) {
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    while (inLeft > 0) {
-      char buffer[1024];
-      char* out = buffer;
-      std::size_t outLeft = sizeof buffer;
-      std::size_t result = iconv(handle_, &in, &inLeft, &out, &outLeft);
-      output.append(buffer, static_cast<std::size_t>(out - buffer));
-      if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-        failedAt = input.size() - inLeft;
-        return false;
-      }
-    }
-    return true;
-  }
-
- private:
-  iconv_t handle_;
-};
 
 std::string HexByte(unsigned char c) {
   char text[8];
@@ -81,13 +44,12 @@ std::string DescribeCharacter(const std::string& utf8, std::size_t pos) {
 }  // namespace
 
 std::string Utf8ToGbk(const std::string& utf8) {
-  static thread_local Converter converter("GBK", "UTF-8");
   std::string gbk;
   std::size_t start = 0;
   auto flush = [&](std::size_t end) {
     const std::string piece = utf8.substr(start, end - start);
     std::size_t failedAt = 0;
-    if (!converter.Convert(piece, gbk, failedAt)) {
+    if (!ConvertText(Charset::Utf8, Charset::Gbk, piece, gbk, failedAt)) {
       throw TextError("the character " + DescribeCharacter(piece, failedAt) + " has no GBK form");
     }
   };
@@ -106,7 +68,6 @@ std::string Utf8ToGbk(const std::string& utf8) {
 }
 
 std::string GbkToUtf8(const std::string& gbk) {
-  static thread_local Converter converter("UTF-8", "GBK");
   std::string utf8;
   for (std::size_t pos = 0; pos < gbk.size();) {
     const unsigned char c = static_cast<unsigned char>(gbk[pos]);
@@ -116,7 +77,7 @@ std::string GbkToUtf8(const std::string& gbk) {
       continue;
     }
     std::size_t failedAt = 0;
-    if (IsLeadByte(c) && pos + 1 < gbk.size() && converter.Convert(gbk.substr(pos, 2), utf8, failedAt)) {
+    if (IsLeadByte(c) && pos + 1 < gbk.size() && ConvertText(Charset::Gbk, Charset::Utf8, gbk.substr(pos, 2), utf8, failedAt)) {
       pos += 2;
       continue;
     }

@@ -1,6 +1,5 @@
 #pragma once
-// GBK <-> UTF-8 for the manifest and the dump (through glibc's iconv, whose "GBK" is the code
-// page the installer's text uses).
+// GBK <-> UTF-8 for the manifest and the dump (the conversion itself is PlatformText's).
 //
 // Bytes that are not valid GBK are never dropped: the dump writes each as the escape \x{HH},
 // and the manifest reader turns \x{HH} back into that byte, so a dump builds again unchanged.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "PlatformFiles.h"
 #include "format/ByteSource.h"
 #include "format/Bytes.h"
 
@@ -33,16 +34,6 @@ class FileSource : public format::ByteSource {
 };
 
 format::Bytes ReadWholeFile(const std::filesystem::path& path);
-
-// A path as UTF-8 text, for messages and the manifest.
-std::string PathText(const std::filesystem::path& path);
-
-// A symbolic link, or on Windows any reparse point (junctions too): something a folder walk does
-// not follow.
-bool IsLinkOrJunction(const std::filesystem::path& path);
-
-// The file of the running pkgtool program. Throws IoError.
-std::filesystem::path OwnProgramFile();
 
 // Writes to a temporary name beside `target` and renames it to `target` on Commit. Destroyed
 // without Commit (an error on the way), it removes the temporary file.

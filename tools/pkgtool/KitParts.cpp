@@ -23,17 +23,21 @@ TargetParts FindTargetParts(const std::filesystem::path& toolFolder, Target targ
   const std::filesystem::path kit = toolFolder.parent_path() / name;
   // tools/pkgtool inside a preset's build folder: three levels up is the folder of all presets.
   const std::filesystem::path build = toolFolder.parent_path().parent_path().parent_path() / name;
-  const TargetParts layouts[] = {
-      {kit / "setup.exe", kit},
-      {build / "setup" / "setup.exe", build / "modules"},
+  const struct {
+    std::filesystem::path folder;  // the target's folder, named when nothing is found
+    TargetParts parts;
+  } layouts[] = {
+      {kit, {kit / "setup.exe", kit}},
+      {build, {build / "setup" / "setup.exe", build / "modules"}},
   };
   std::string tried;
-  for (const TargetParts& parts : layouts) {
+  for (const auto& layout : layouts) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(parts.Stub, error) || std::filesystem::is_directory(parts.ModulesDir, error)) {
-      return parts;
+    if (std::filesystem::is_regular_file(layout.parts.Stub, error) ||
+        std::filesystem::is_directory(layout.parts.ModulesDir, error)) {
+      return layout.parts;
     }
-    tried += "\n  " + PathText(parts.ModulesDir.parent_path().lexically_normal());
+    tried += "\n  " + PathText(layout.folder.lexically_normal());
   }
   throw IoError("no " + name + " build found beside pkgtool; looked in:" + tried + "\nbuild the " + name +
                 " preset (cmake --preset " + name + " && cmake --build --preset " + name +

@@ -134,7 +134,7 @@ std::optional<std::filesystem::path> ModulePath(ObjectReader& modules, const cha
   const std::string path = Child(modules.Path(), key);
   std::filesystem::path file = LocalPath(*value, path, base);
   if (!file.empty() && !std::filesystem::is_regular_file(file)) {
-    throw ManifestError(path, "the file " + file.string() + " does not exist");
+    throw ManifestError(path, "the file " + PathText(file) + " does not exist");
   }
   return file;
 }
@@ -293,7 +293,7 @@ void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManif
   if (!folder) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(source, error)) {
-      throw ManifestError(Child(entry.Path(), "Source"), "the file " + source.string() + " does not exist");
+      throw ManifestError(Child(entry.Path(), "Source"), "the file " + PathText(source) + " does not exist");
     }
   }
   const std::int64_t actualSize =
@@ -343,7 +343,7 @@ void NumberFiles(std::vector<format::TCOMPILE_FILE_DATA>& files, const std::vect
 
 BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
   std::ifstream stream(manifestFile, std::ios::binary);
-  if (!stream) throw ManifestError("", "cannot open the manifest " + manifestFile.string());
+  if (!stream) throw ManifestError("", "cannot open the manifest " + PathText(manifestFile));
   Json document;
   try {
     document = Json::parse(stream);

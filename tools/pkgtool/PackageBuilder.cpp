@@ -25,6 +25,7 @@ struct Piece {
   std::size_t File = 0;     // index into the manifest's files
   bool First = false;       // the file's block starts here
   bool Last = false;        // the file ends here
+  std::size_t Size = 0;     // bytes of file data in this piece
   format::Bytes Data;       // file data; empty for an empty file, which gets no chunk
   format::Bytes Chunk;      // the encoded chunk
 };
@@ -42,6 +43,7 @@ class PieceReader {
     piece.First = offset_ == 0;
     const std::uint64_t size = static_cast<std::uint64_t>(manifest_.Settings.Files[file_].FileSize);
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset_, format::kPieceSize));
+    piece.Size = length;
     piece.Data.resize(length);
     if (length > 0) source_->ReadAt(offset_, piece.Data.data(), length);
     offset_ += length;
@@ -202,6 +204,7 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
       CopyFileInto(*options.Stub, *stubCopy);
     }
   } else {
+    if (options.Output.has_parent_path()) std::filesystem::create_directories(options.Output.parent_path());
     package = std::make_unique<TemporaryOutput>(options.Output);
     if (options.Stub) CopyFileInto(*options.Stub, *package);
     package->Write(format::ByteView(manifest.LeadIn));
@@ -212,6 +215,12 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
   if (options.Disc) chunks.EnsureVolume(1);
 
   const unsigned threads = options.Threads != 0 ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
+  BuildProgress progress;
+  for (std::size_t i = 0; i < manifest.Sources.size(); ++i) {
+    if (manifest.Sources[i].empty()) continue;
+    progress.TotalBytes += static_cast<std::uint64_t>(manifest.Settings.Files[i].FileSize);
+    ++progress.TotalFiles;
+  }
   PieceReader reader(manifest);
   while (!reader.Done()) {
     std::vector<Piece> batch;
@@ -224,6 +233,12 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
         report.StoredBytes += piece.Chunk.size();
       }
       if (piece.Last) layout.EndFile();
+      progress.DoneBytes += piece.Size;
+      progress.DoneFiles += piece.Last ? 1 : 0;
+    }
+    if (options.Progress) {
+      progress.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      options.Progress(progress);
     }
   }
   for (const format::TCOMPILE_FILE_DATA& file : manifest.Settings.Files) {

@@ -11,12 +11,20 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "Manifest.h"
 #include "ProjectModules.h"
 
 namespace pkgtool {
+
+// How far the file data has come, reported after each batch of pieces.
+struct BuildProgress {
+  std::uint64_t DoneBytes = 0, TotalBytes = 0;  // file data read and encoded
+  std::size_t DoneFiles = 0, TotalFiles = 0;    // files with data (not folders)
+  double Seconds = 0;                           // since the build started
+};
 
 struct BuildOptions {
   std::filesystem::path Output;
@@ -27,7 +35,8 @@ struct BuildOptions {
   std::optional<std::filesystem::path> ModulesDir;  // where the project's module builds are
   std::optional<Machine> ModulesMachine;   // the machine they are for; default: the stub's
   unsigned Threads = 0;                    // 0: one per processor
-  bool Quiet = false;                      // no progress line
+  bool Quiet = false;                      // no progress line and no summary
+  std::function<void(const BuildProgress&)> Progress;  // called on the building thread
 };
 
 struct BuildReport {

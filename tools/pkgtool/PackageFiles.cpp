@@ -9,7 +9,7 @@ namespace pkgtool {
 namespace {
 
 bool IsDiscPackageName(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
+  const std::string name = PathText(path.filename());
   const std::string expected = format::kDiscPackageName;
   if (name.size() != expected.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -25,7 +25,7 @@ bool IsDiscPackageName(const std::filesystem::path& path) {
 OpenedPackage::OpenedPackage(const std::filesystem::path& path)
     : path_(path), disc_(IsDiscPackageName(path)), stream_(path) {
   std::optional<format::PackageInfo> info = format::ReadPackage(stream_);
-  if (!info) throw format::FormatError(path.string() + " holds no package (the trailer's Marker is 0)");
+  if (!info) throw format::FormatError(PathText(path) + " holds no package (the trailer's Marker is 0)");
   info_ = std::move(*info);
   settings_ = format::ParseSettingsBlock(format::ByteView(info_.Settings));
   reader_ = std::make_unique<format::ChunkReader>(info_.Trailer.Method, XzDecodePayload);

@@ -26,24 +26,24 @@ struct ModuleCandidates {
 
 Machine ReadPeMachine(const std::filesystem::path& program) {
   std::ifstream file(program, std::ios::binary);
-  if (!file) throw IoError("cannot open " + program.string());
+  if (!file) throw IoError("cannot open " + PathText(program));
   unsigned char dos[64] = {};
   file.read(reinterpret_cast<char*>(dos), sizeof dos);
   if (file.gcount() != sizeof dos || dos[0] != 'M' || dos[1] != 'Z') {
-    throw IoError(program.string() + " is not a Windows program (no MZ header)");
+    throw IoError(PathText(program) + " is not a Windows program (no MZ header)");
   }
   const std::uint32_t peOffset = Little(dos + 0x3C, 4);
   unsigned char pe[6] = {};
   file.seekg(static_cast<std::streamoff>(peOffset));
   file.read(reinterpret_cast<char*>(pe), sizeof pe);
   if (file.gcount() != sizeof pe || pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0) {
-    throw IoError(program.string() + " is not a Windows program (no PE header)");
+    throw IoError(PathText(program) + " is not a Windows program (no PE header)");
   }
   const std::uint32_t machine = Little(pe + 4, 2);
   if (machine != static_cast<std::uint32_t>(Machine::X86) && machine != static_cast<std::uint32_t>(Machine::X64)) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(machine));
-    throw IoError(program.string() + " is built for machine type " + text + ", neither x86 nor x64");
+    throw IoError(PathText(program) + " is built for machine type " + text + ", neither x86 nor x64");
   }
   return static_cast<Machine>(machine);
 }
@@ -71,18 +71,18 @@ ModuleFiles FindProjectModules(const std::filesystem::path& modulesDir, Machine 
         found[i] = path;
         break;
       }
-      tried += (tried.empty() ? "" : ", ") + path.string();
+      tried += (tried.empty() ? "" : ", ") + PathText(path);
     }
     if (found[i].empty()) missing += std::string("\n  the ") + candidates[i].what + " (looked for " + tried + ")";
   }
   if (!missing.empty()) {
-    throw IoError("the project's " + MachineName(machine) + " modules are missing from " + modulesDir.string() +
+    throw IoError("the project's " + MachineName(machine) + " modules are missing from " + PathText(modulesDir) +
                   ":" + missing + "\nbuild them, point --modules-dir or PKGTOOL_MODULES_DIR elsewhere, or name the"
                   " files in the manifest's \"Modules\"");
   }
   for (const std::filesystem::path& path : found) {
     if (!path.empty() && ReadPeMachine(path) != machine) {
-      throw IoError(path.string() + " is built for " + MachineName(ReadPeMachine(path)) + " but the stub is " +
+      throw IoError(PathText(path) + " is built for " + MachineName(ReadPeMachine(path)) + " but the stub is " +
                     MachineName(machine));
     }
   }

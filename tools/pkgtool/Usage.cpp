@@ -23,12 +23,13 @@ struct CommandText {
 
 const CommandText kCommands[] = {
     {"new",
-     "usage: pkgtool new FOLDER -o MANIFEST [--name NAME]\n"
+     "usage: pkgtool new FOLDER -o MANIFEST [--name NAME] [--wizard]\n"
      "  Writes a starter manifest for the application in FOLDER: product name (NAME, else the\n"
      "  folder's name), version, publisher, install folder under Program Files, start-menu folder,\n"
      "  uninstaller with its entry, start-menu and desktop shortcuts to the program (the only or the\n"
      "  first .exe at the top of FOLDER), and a folder entry that packs all of FOLDER.\n"
-     "  It builds as it is: pkgtool build MANIFEST -o app-setup.exe\n"},
+     "  The installer installs silently; --wizard lists the usual wizard pages. An existing\n"
+     "  MANIFEST is never overwritten. It builds as it is: pkgtool build MANIFEST -o app-setup.exe\n"},
     {"build",
      "usage: pkgtool build MANIFEST -o OUTPUT [options]\n"
      "  -o OUTPUT               the installer to write; with --disc, a folder\n"

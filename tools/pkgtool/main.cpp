@@ -15,6 +15,8 @@
 #include "KitParts.h"
 #include "Manifest.h"
 #include "PackageBuilder.h"
+#include "ProgressLine.h"
+#include "StarterManifest.h"
 #include "Usage.h"
 #include "format/FormatError.h"
 
@@ -124,9 +126,9 @@ int Build(const std::vector<std::string>& args) {
       return args[++i];
     };
     if (arg == "-o") {
-      options.Output = value();
+      options.Output = pkgtool::PathFromText(value());
     } else if (arg == "--stub") {
-      options.Stub = value();
+      options.Stub = pkgtool::PathFromText(value());
     } else if (arg == "--no-stub") {
       noStub = true;
     } else if (arg == "--target") {
@@ -143,7 +145,7 @@ int Build(const std::vector<std::string>& args) {
       if (method != "0" && method != "1" && method != "2") throw UsageError{"--method must be 0, 1 or 2", command};
       options.Method = static_cast<std::uint8_t>(method[0] - '0');
     } else if (arg == "--modules-dir") {
-      options.ModulesDir = value();
+      options.ModulesDir = pkgtool::PathFromText(value());
     } else if (arg == "--threads") {
       options.Threads = static_cast<unsigned>(ParseSize(value(), "--threads"));
     } else if (arg == "--quiet") {
@@ -159,14 +161,22 @@ int Build(const std::vector<std::string>& args) {
   if (manifestPath.empty() || options.Output.empty()) throw UsageError{"build needs MANIFEST and -o OUTPUT", command};
   if (options.Disc != haveVolumeSize) throw UsageError{"--disc and --volume-size go together", command};
   if (noStub && options.Stub) throw UsageError{"--stub and --no-stub exclude each other", command};
-  const pkgtool::BuildManifest manifest = pkgtool::LoadManifest(manifestPath);
+  const pkgtool::BuildManifest manifest = pkgtool::LoadManifest(pkgtool::PathFromText(manifestPath));
   for (const std::string& warning : manifest.Warnings) std::cerr << "pkgtool: warning: " << warning << "\n";
   ChooseWindowsParts(manifest, target, noStub, options);
   pkgtool::BuildReport report;
-  try {
-    report = pkgtool::BuildPackage(manifest, options);
-  } catch (const format::FormatError& error) {
-    throw CannotBuild{error.what()};
+  {
+    // On a terminal only: in a file or pipe the line would be noise.
+    std::optional<pkgtool::ProgressLine> progress;
+    if (!options.Quiet && pkgtool::IsTerminal(stdout)) {
+      progress.emplace(stdout);
+      options.Progress = [&progress](const pkgtool::BuildProgress& now) { progress->Show(now); };
+    }
+    try {
+      report = pkgtool::BuildPackage(manifest, options);
+    } catch (const format::FormatError& error) {
+      throw CannotBuild{error.what()};
+    }
   }
   if (options.Quiet) return kOk;
   const double megabytes = static_cast<double>(report.FileBytes) / 1e6;
@@ -175,6 +185,44 @@ int Build(const std::vector<std::string>& args) {
               static_cast<double>(report.StoredBytes) / 1e6,
               options.Disc ? (", " + std::to_string(report.Volumes) + " volume(s)").c_str() : "", report.Seconds,
               report.Seconds > 0 ? megabytes / report.Seconds : 0.0);
+  return kOk;
+}
+
+int New(const std::vector<std::string>& args) {
+  const std::string command = "new";
+  pkgtool::StarterOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError{arg + " needs a value", command};
+      return args[++i];
+    };
+    if (arg == "-o") {
+      options.Output = pkgtool::PathFromText(value());
+    } else if (arg == "--name") {
+      options.Name = value();
+    } else if (arg == "--wizard") {
+      options.Wizard = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError{"unknown option " + arg, command};
+    } else if (options.Folder.empty()) {
+      options.Folder = pkgtool::PathFromText(arg);
+    } else {
+      throw UsageError{"unexpected argument " + arg, command};
+    }
+  }
+  if (options.Folder.empty() || options.Output.empty()) throw UsageError{"new needs FOLDER and -o MANIFEST", command};
+  pkgtool::StarterReport report;
+  try {
+    report = pkgtool::WriteStarterManifest(options);
+  } catch (const pkgtool::TextError& error) {
+    throw UsageError{error.what(), command};
+  }
+  for (const std::string& warning : report.Warnings) std::cerr << "pkgtool: warning: " << warning << "\n";
+  std::cout << "wrote " << pkgtool::PathText(options.Output) << " for \"" << report.ProductName << "\": " << report.Files
+            << " files in " << report.Folders << " sub-folders"
+            << (report.MainProgram.empty() ? std::string() : ", shortcuts to " + report.MainProgram) << "\n"
+            << "next: pkgtool build " << pkgtool::PathText(options.Output) << " -o setup.exe\n";
   return kOk;
 }
 
@@ -197,20 +245,21 @@ int Run(const std::vector<std::string>& args) {
     return kOk;
   }
   if (command == "build") return Build(rest);
+  if (command == "new") return New(rest);
   if (command == "dump") {
-    pkgtool::OpenedPackage package(Operands(command, rest, {"PACKAGE"})[0]);
+    pkgtool::OpenedPackage package(pkgtool::PathFromText(Operands(command, rest, {"PACKAGE"})[0]));
     std::cout << pkgtool::DumpPackage(package).dump(2) << "\n";
     return kOk;
   }
   if (command == "extract") {
     const std::vector<std::string> operands = Operands(command, rest, {"PACKAGE", "DIR"});
-    pkgtool::OpenedPackage package(operands[0]);
-    pkgtool::ExtractPackage(package, operands[1]);
+    pkgtool::OpenedPackage package(pkgtool::PathFromText(operands[0]));
+    pkgtool::ExtractPackage(package, pkgtool::PathFromText(operands[1]));
     return kOk;
   }
   // verify
   const std::string path = Operands(command, rest, {"PACKAGE"})[0];
-  pkgtool::OpenedPackage package(path);
+  pkgtool::OpenedPackage package(pkgtool::PathFromText(path));
   const std::vector<std::string> problems = pkgtool::VerifyPackage(package);
   for (const std::string& problem : problems) std::cerr << "pkgtool: damaged: " << problem << "\n";
   if (!problems.empty()) return kDamagedPackage;
@@ -222,7 +271,8 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  pkgtool::PrepareConsole();
+  const std::vector<std::string> args = pkgtool::ProgramArguments(argc, argv);
   try {
     return Run(args);
   } catch (const UsageError& error) {

@@ -1,0 +1,35 @@
+#pragma once
+// `pkgtool new`: a starter manifest for an application folder, with what a user changes in plain
+// sight (product name, version, publisher, install folder, start-menu folder, uninstaller and its
+// entry, shortcuts) and one folder entry that packs the whole folder. It builds as it is.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pkgtool {
+
+struct StarterOptions {
+  std::filesystem::path Folder;        // the application's folder
+  std::filesystem::path Output;        // the manifest to write; never overwritten
+  std::optional<std::string> Name;     // UTF-8 product name; default: the folder's name
+  bool Wizard = false;                 // list the usual wizard pages (else a silent install)
+};
+
+struct StarterReport {
+  std::string ProductName;             // UTF-8
+  std::string MainProgram;             // UTF-8 name of the program the shortcuts start; "" if none
+  std::size_t Files = 0;
+  std::size_t Folders = 0;
+  std::vector<std::string> Warnings;   // links left out, no program found
+};
+
+// Writes the manifest. Throws IoError (the folder cannot be read, the output exists or cannot be
+// written) or TextError (a name without a GBK form).
+StarterReport WriteStarterManifest(const StarterOptions& options);
+
+// A new random uninstall key: 32 uppercase hexadecimal digits in groups 8-4-4-4-12.
+std::string NewUninstallKey();
+
+}  // namespace pkgtool
