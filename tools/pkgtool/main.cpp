@@ -222,7 +222,8 @@ int New(const std::vector<std::string>& args) {
   std::cout << "wrote " << pkgtool::PathText(options.Output) << " for \"" << report.ProductName << "\": " << report.Files
             << " files in " << report.Folders << " sub-folders"
             << (report.MainProgram.empty() ? std::string() : ", shortcuts to " + report.MainProgram) << "\n"
-            << "next: pkgtool build " << pkgtool::PathText(options.Output) << " -o setup.exe\n";
+            << "next: pkgtool build " << pkgtool::PathText(options.Output) << " -o "
+            << pkgtool::PathText(options.Output.stem()) << "-setup.exe\n";
   return kOk;
 }
 
