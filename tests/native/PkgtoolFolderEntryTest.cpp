@@ -142,10 +142,13 @@ TEST(FolderEntry, IncludePatternsPickFilesAndKeepEveryFolder) {
 TEST(FolderEntry, MistakesAreManifestErrors) {
   ScratchFolder folder;
   WriteAppTree(folder);
+  std::filesystem::create_directories(folder / "odd");
+  pkgtool_test::WriteText(folder / "odd/smile \xF0\x9F\x98\x80.txt", "no GBK form");
   const struct {
     json entry;
     const char* message;
   } cases[] = {
+      {{{"Folder", "odd"}, {"DestDir", "d"}}, "/Files/0/Folder: the name smile \xF0\x9F\x98\x80.txt cannot be stored"},
       {{{"Folder", "missing"}, {"DestDir", "d"}}, "/Files/0/Folder: the folder "},
       {{{"Folder", "app/app.exe"}, {"DestDir", "d"}}, "/Files/0/Folder: the folder "},
       {{{"Folder", "app"}, {"Exclude", "*.pdb"}}, "/Files/0/Exclude: expected an array of patterns"},
