@@ -99,18 +99,18 @@ void ChunkReader::DecodePayload(ByteSource& source, std::uint64_t offset, std::u
   }
 }
 
-Bytes EncodeChunk(std::uint8_t method, ByteView piece, const PayloadEncoder& moduleEncoder, int zlibLevel) {
+Bytes EncodeChunk(std::uint8_t method, ByteView piece, const PayloadEncoder& encoder, int zlibLevel) {
   Bytes payload;
   switch (method) {
     case 0:
       payload = piece.ToBytes();
       break;
     case 1:
-      payload = ZlibCompress(piece, zlibLevel);
+      payload = encoder ? encoder(piece) : ZlibCompress(piece, zlibLevel);
       break;
     case 2:
-      if (!moduleEncoder) throw FormatError("method 2 needs an encoder, which is missing");
-      payload = moduleEncoder(piece);
+      if (!encoder) throw FormatError("method 2 needs an encoder, which is missing");
+      payload = encoder(piece);
       break;
     default:
       throw FormatError("compression method " + std::to_string(method) + " is unknown (0, 1 or 2)");

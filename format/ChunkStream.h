@@ -62,10 +62,10 @@ class ChunkReader {
 };
 
 // One chunk (4-byte length prefix and payload) holding `piece` encoded by `method`. Method 1
-// uses zlib level `zlibLevel`; method 2 calls `moduleEncoder`. Throws FormatError for an
-// unknown method or a method-2 encoder that is missing.
-Bytes EncodeChunk(std::uint8_t method, ByteView piece, const PayloadEncoder& moduleEncoder = {},
-                  int zlibLevel = 6);
+// calls `encoder` when one is given (it must write one zlib stream), else zlib at `zlibLevel`;
+// method 2 calls `encoder`. Throws FormatError for an unknown method or a method-2 encoder that
+// is missing.
+Bytes EncodeChunk(std::uint8_t method, ByteView piece, const PayloadEncoder& encoder = {}, int zlibLevel = 6);
 
 // The blocks of file `fileNo`, in table order (the file's data is their concatenation).
 std::vector<TPACKAGE_BLOCK> BlocksOfFile(const std::vector<TPACKAGE_BLOCK>& table, std::uint32_t fileNo);

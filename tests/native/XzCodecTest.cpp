@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <lzma.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "PackageTestSupport.h"
@@ -53,6 +56,44 @@ TEST(XzCodec, PiecesRoundTripAsOneStreamEach) {
     EXPECT_EQ(std::string(payload.begin(), payload.begin() + 6), std::string("\xFD" "7zXZ\0", 6));
     EXPECT_EQ(std::string(payload.end() - 2, payload.end()), "YZ");
     EXPECT_TRUE(Decode(payload) == c.piece);
+  }
+}
+
+// The LZMA2 dictionary size recorded in the first block header of a stream written by
+// XzEncodePiece: the size the decoder allocates.
+std::uint32_t RecordedDictionary(const Bytes& payload) {
+  constexpr std::size_t kStreamHeaderSize = 12;
+  lzma_filter filters[LZMA_FILTERS_MAX + 1];
+  lzma_block block{};
+  block.version = 0;
+  block.check = LZMA_CHECK_CRC32;
+  block.filters = filters;
+  block.header_size = lzma_block_header_size_decode(payload.at(kStreamHeaderSize));
+  EXPECT_EQ(lzma_block_header_decode(&block, nullptr, payload.data() + kStreamHeaderSize), LZMA_OK);
+  EXPECT_EQ(filters[0].id, LZMA_FILTER_LZMA2);
+  const std::uint32_t size = static_cast<lzma_options_lzma*>(filters[0].options)->dict_size;
+  for (std::size_t i = 0; filters[i].id != LZMA_VLI_UNKNOWN; ++i) std::free(filters[i].options);
+  return size;
+}
+
+TEST(XzCodec, DictionaryCoversThePieceAndNoMore) {
+  // LZMA2 records 2^n and 3 * 2^(n-1) byte sizes, from 4 KiB up; preset 6 would ask for 8 MiB.
+  const struct {
+    std::size_t pieceSize;
+    std::uint32_t dictionary;
+  } cases[] = {
+      {1, 4096},
+      {5000, 6144},
+      {64 << 10, 64 << 10},
+      {5242880, 6 << 20},  // a whole piece
+      {9 << 20, 8 << 20},  // beyond the preset's window: the preset's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pieceSize);
+    const Bytes piece = format_test::PatternBytes(c.pieceSize, 7);
+    const Bytes payload = pkgtool::XzEncodePiece(ByteView(piece));
+    EXPECT_EQ(RecordedDictionary(payload), c.dictionary);
+    EXPECT_TRUE(Decode(payload) == piece);
   }
 }
 

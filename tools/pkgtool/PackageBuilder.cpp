@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "DeflateCodec.h"
 #include "HostFiles.h"
 #include "ProjectModules.h"
 #include "XzCodec.h"
@@ -84,6 +85,9 @@ class PieceReader {
 };
 
 void EncodeInParallel(std::vector<Piece>& batch, std::uint8_t method, unsigned threads) {
+  // Method 1: libdeflate writes the zlib streams; method 2: xz. Method 0 needs no encoder.
+  const format::PayloadEncoder encoder = method == 2 ? format::PayloadEncoder(XzEncodePiece)
+                                                     : format::PayloadEncoder(DeflateEncodePiece);
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failureLock;
@@ -91,7 +95,7 @@ void EncodeInParallel(std::vector<Piece>& batch, std::uint8_t method, unsigned t
     for (std::size_t i; (i = next++) < batch.size();) {
       try {
         Piece& piece = batch[i];
-        if (!piece.Data.empty()) piece.Chunk = format::EncodeChunk(method, format::ByteView(piece.Data), XzEncodePiece);
+        if (!piece.Data.empty()) piece.Chunk = format::EncodeChunk(method, format::ByteView(piece.Data), encoder);
         format::Bytes().swap(piece.Data);
       } catch (...) {
         std::lock_guard<std::mutex> lock(failureLock);

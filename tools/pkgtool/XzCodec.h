@@ -6,7 +6,8 @@
 
 namespace pkgtool {
 
-// xz preset 6: an 8 MiB dictionary covers a whole 5 MiB piece.
+// xz preset 6 with the dictionary cut to the piece's size (at least 4 KiB): a window larger than
+// the piece finds nothing more and only costs the decoder memory.
 format::Bytes XzEncodePiece(format::ByteView piece);
 
 // Decodes one xz stream into `sink` in pieces. Throws format::FormatError on damaged data or a
