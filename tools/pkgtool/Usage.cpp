@@ -45,7 +45,7 @@ const CommandText kCommands[] = {
      "  --disc --volume-size N  disc form: OUTPUT receives _Setup.dat, Data_0001.dat, ... and the\n"
      "                          stub; N may end in K, M or G (binary units)\n"
      "  --threads N             compression threads (default: one per processor)\n"
-     "  --quiet                 no progress line on the terminal\n"},
+     "  --quiet                 no progress line and no summary\n"},
     {"dump",
      "usage: pkgtool dump PACKAGE\n"
      "  Prints the package as JSON with the manifest's field names (UTF-8); given a \"Source\" for\n"
