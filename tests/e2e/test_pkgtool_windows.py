@@ -1,6 +1,6 @@
 """pkgtool.exe, the Windows build of the package builder, under Wine: it builds the demo package
-from a kit layout in a folder with blanks and Chinese characters, byte for byte as the Linux
-pkgtool does, and dumps, verifies and extracts it; `new` works on a folder with Chinese names."""
+from a kit layout in a folder with blanks and Chinese characters (stored, byte for byte as the
+Linux pkgtool does), and dumps, verifies and extracts it; `new` works on a folder with Chinese names."""
 import json
 import os
 import pathlib
@@ -47,14 +47,20 @@ class PkgtoolOnWindows(harness.E2ETestCase):
     def test_builds_dumps_verifies_and_extracts_the_demo_package(self):
         installer = WORK + "\\输出 目录\\演示 安装.exe"
         self.assertIn("wrote", self.pkgtool("build", WORK + "\\demo\\demo.json", "-o", installer, "--target", "win64"))
+        # The Linux pkgtool finds it sound (method 1's streams come from different deflaters).
+        result = subprocess.run([harness.PKGTOOL, "verify", str(self.host(installer))], capture_output=True)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
 
-        # The same package as the Linux pkgtool writes from the same manifest and parts.
+        # Stored (method 0), it is the same package as the Linux pkgtool writes from the same
+        # manifest and parts.
+        stored = WORK + "\\输出 目录\\stored.exe"
+        self.pkgtool("build", WORK + "\\demo\\demo.json", "-o", stored, "--target", "win64", "--method", "0")
         linux = self.work / "linux-setup.exe"
-        result = subprocess.run([harness.PKGTOOL, "build", str(DEMO / "demo.json"), "-o", str(linux),
+        result = subprocess.run([harness.PKGTOOL, "build", str(DEMO / "demo.json"), "-o", str(linux), "--method", "0",
                                  "--stub", str(self.parts["setup.exe"]), "--modules-dir", harness.MODULES],
                                 capture_output=True)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
-        self.assertEqual(self.host(installer).read_bytes(), linux.read_bytes())
+        self.assertEqual(self.host(stored).read_bytes(), linux.read_bytes())
 
         self.assertIn("all sound", self.pkgtool("verify", installer))
         dump = json.loads(self.pkgtool("dump", installer))
