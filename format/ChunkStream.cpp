@@ -11,7 +11,9 @@ namespace format {
 
 namespace {
 
-constexpr std::size_t kReadSlice = 1024 * 1024;
+// Stored bytes are read in slices of this size: large enough that a read costs little per byte,
+// small enough to stay out of the installer's peak memory.
+constexpr std::size_t kReadSlice = 64 * 1024;
 
 std::string At(std::uint64_t offset) { return "chunk at offset " + std::to_string(offset); }
 

@@ -25,7 +25,12 @@ bool Resolve(HMODULE module, const char* name, Function& function) {
 }  // namespace
 
 void CodecLibrary::Unload() {
-  if (module_ != nullptr) FreeLibrary(module_);
+  if (module_ != nullptr) {
+    // The decoder's memory came from the library's allocator: it goes before the library does.
+    functions_.End(&stream_);
+    stream_ = LZMA_STREAM_INIT;
+    FreeLibrary(module_);
+  }
   module_ = nullptr;
 }
 

@@ -17,7 +17,9 @@ struct CodecFunctions {
   decltype(&lzma_end) End = nullptr;
 };
 
-// Owns one loaded library. Not thread-safe: the module serialises its calls.
+// Owns one loaded library and the one decoder state made through it. The decoder is kept between
+// calls, so its dictionary and tables are allocated once, not once per piece; it ends before its
+// library is unloaded. Not thread-safe: the module serialises its calls.
 class CodecLibrary {
  public:
   CodecLibrary() = default;
@@ -31,6 +33,9 @@ class CodecLibrary {
   // cannot be loaded, or lacks an entry point; the library loaded before then stays.
   const CodecFunctions* Get(const char* gbkPath);
 
+  // The decoder state kept for the library Get last returned; valid until the next Get.
+  lzma_stream* Stream() { return &stream_; }
+
   // Forgets the library without unloading it: at process exit Windows unloads everything itself,
   // and FreeLibrary must not be called then.
   void Abandon() { module_ = nullptr; }
@@ -41,6 +46,7 @@ class CodecLibrary {
   HMODULE module_ = nullptr;
   modules::WideText path_;
   CodecFunctions functions_;
+  lzma_stream stream_ = LZMA_STREAM_INIT;
 };
 
 }  // namespace unmxzip

@@ -1,5 +1,9 @@
 // The decompressor module's exports: one method-2 payload (one xz stream) in, one buffer of
 // decoded file data out, from the process heap so that FreeMxZipBuff can release it.
+//
+// A caller decodes piece after piece, each released before the next is asked for: the decoder
+// state and one released buffer are kept for the next call, so a whole install allocates its
+// dictionary and output buffer once instead of once per piece.
 #include "unmxzip.h"
 
 #include "CodecLibrary.h"
@@ -47,6 +51,12 @@ class HeapBuffer {
     return true;
   }
 
+  // Replaces the contents by a fresh buffer of `capacity` bytes, without copying the old ones.
+  bool Renew(size_t capacity) {
+    if (data_ != nullptr) HeapFree(GetProcessHeap(), 0, Release());
+    return Resize(capacity);
+  }
+
   void* Release() {
     void* data = data_;
     data_ = nullptr;
@@ -54,10 +64,31 @@ class HeapBuffer {
     return data;
   }
 
+  // Takes over `data`, a block of the process heap, when holding none; false otherwise.
+  bool Adopt(void* data) {
+    if (data_ != nullptr) return false;
+    const SIZE_T capacity = HeapSize(GetProcessHeap(), 0, data);
+    if (capacity == static_cast<SIZE_T>(-1)) return false;
+    data_ = static_cast<std::uint8_t*>(data);
+    capacity_ = capacity;
+    return true;
+  }
+
+  void Swap(HeapBuffer& other) {
+    std::uint8_t* data = data_;
+    const size_t capacity = capacity_;
+    data_ = other.data_;
+    capacity_ = other.capacity_;
+    other.data_ = data;
+    other.capacity_ = capacity;
+  }
+
  private:
   std::uint8_t* data_ = nullptr;
   size_t capacity_ = 0;
 };
+
+HeapBuffer g_spare;  // the last buffer handed back, for the next call; guarded by g_lock
 
 // Reads one variable-length integer of the .xz format (7 bits a byte, low bits first).
 bool ReadVli(const std::uint8_t*& at, const std::uint8_t* end, std::uint64_t& value) {
@@ -97,37 +128,26 @@ std::uint64_t RecordedSize(const std::uint8_t* payload, size_t length) {
   return total;
 }
 
-class DecoderStream {
- public:
-  explicit DecoderStream(const CodecFunctions& codec) : codec_(codec) {}
-  ~DecoderStream() { codec_.End(&stream_); }
-  DecoderStream(const DecoderStream&) = delete;
-  DecoderStream& operator=(const DecoderStream&) = delete;
-
-  lzma_stream* operator->() { return &stream_; }
-  lzma_stream* get() { return &stream_; }
-
- private:
-  const CodecFunctions& codec_;
-  lzma_stream stream_ = LZMA_STREAM_INIT;
-};
-
-// Decodes the stream at the start of the payload into `out`; `size` receives the decoded length.
-// False unless the stream is complete and intact and holds at most kMaxDecodedPiece bytes. Bytes
-// after the stream's end are ignored, as pkgtool's reader and the zlib method ignore them.
-bool Decode(const CodecFunctions& codec, const std::uint8_t* payload, size_t payloadLength, HeapBuffer& out,
-            size_t& size) {
-  DecoderStream stream(codec);
+// Decodes the stream at the start of the payload into `out`, which may already hold a buffer
+// from an earlier call; `size` receives the decoded length. `stream` is the kept decoder state,
+// started afresh here (which reuses its allocations). False unless the stream is complete and
+// intact and holds at most kMaxDecodedPiece bytes. Bytes after the stream's end are ignored, as
+// pkgtool's reader and the zlib method ignore them.
+bool Decode(const CodecFunctions& codec, lzma_stream* stream, const std::uint8_t* payload, size_t payloadLength,
+            HeapBuffer& out, size_t& size) {
   // No LZMA_CONCATENATED: decoding stops at the end of the first stream.
-  if (codec.StreamDecoder(stream.get(), kDecoderMemoryLimit, 0) != LZMA_OK) return false;
+  if (codec.StreamDecoder(stream, kDecoderMemoryLimit, 0) != LZMA_OK) return false;
   stream->next_in = payload;
   stream->avail_in = payloadLength;
 
   // A limit one byte above the maximum tells a piece of exactly the maximum from a larger one.
   constexpr size_t kLimit = static_cast<size_t>(kMaxDecodedPiece) + 1;
   // One byte more than the recorded size, so that the decoder meets the stream's end before the
-  // buffer is full.
-  if (!out.Resize(static_cast<size_t>(RecordedSize(payload, payloadLength)) + 1)) return false;
+  // buffer is full. A kept buffer that is large enough serves as it is; one too small is replaced,
+  // not grown, as its old contents are of no use.
+  const size_t wanted = static_cast<size_t>(RecordedSize(payload, payloadLength)) + 1;
+  if (out.Capacity() < wanted && !out.Renew(wanted)) return false;
+  bool doubled = false;
   size = 0;
   for (;;) {
     if (size == out.Capacity()) {
@@ -135,10 +155,11 @@ bool Decode(const CodecFunctions& codec, const std::uint8_t* payload, size_t pay
       size_t capacity = out.Capacity() < kFirstCapacity ? kFirstCapacity : out.Capacity() * 2;
       if (capacity > kLimit) capacity = kLimit;
       if (!out.Resize(capacity)) return false;
+      doubled = true;
     }
     stream->next_out = out.Data() + size;
     stream->avail_out = out.Capacity() - size;
-    const lzma_ret result = codec.Code(stream.get(), LZMA_FINISH);
+    const lzma_ret result = codec.Code(stream, LZMA_FINISH);
     size = out.Capacity() - stream->avail_out;
     if (result == LZMA_STREAM_END) break;
     // LZMA_BUF_ERROR: the payload ended inside the stream.
@@ -146,7 +167,7 @@ bool Decode(const CodecFunctions& codec, const std::uint8_t* payload, size_t pay
   }
   if (size > kMaxDecodedPiece) return false;
   // Give back the unused part of the last doubling.
-  return out.Resize(size);
+  return !doubled || out.Resize(size);
 }
 
 }  // namespace
@@ -162,15 +183,23 @@ BOOL WINAPI unMxZipBuff(const void* payload, DWORD payloadLength, void** decoded
   const unmxzip::CodecFunctions* codec = unmxzip::g_codec.Get(codecPath);
   if (codec == nullptr) return FALSE;
   unmxzip::HeapBuffer out;
+  out.Swap(unmxzip::g_spare);
   size_t size = 0;
-  if (!unmxzip::Decode(*codec, static_cast<const std::uint8_t*>(payload), payloadLength, out, size)) return FALSE;
+  if (!unmxzip::Decode(*codec, unmxzip::g_codec.Stream(), static_cast<const std::uint8_t*>(payload), payloadLength,
+                       out, size)) {
+    out.Swap(unmxzip::g_spare);  // kept for the next call
+    return FALSE;
+  }
   *decodedLength = static_cast<DWORD>(size);
   *decoded = out.Release();
   return TRUE;
 }
 
 void WINAPI FreeMxZipBuff(void* decoded) {
-  if (decoded != nullptr) HeapFree(GetProcessHeap(), 0, decoded);
+  if (decoded == nullptr) return;
+  modules::Lock::Held held(unmxzip::g_lock);
+  // One buffer is kept for the next call; any further one goes back to the heap.
+  if (!unmxzip::g_spare.Adopt(decoded)) HeapFree(GetProcessHeap(), 0, decoded);
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {

@@ -14,7 +14,8 @@
 //     may ignore the result and test the buffer. Calls are serialised; any thread may call.
 //
 //   FreeMxZipBuff(decoded)
-//     Releases a buffer that unMxZipBuff returned; null is ignored.
+//     Releases a buffer that unMxZipBuff returned; null is ignored. The module keeps one released
+//     buffer, and its decoder state, for the next call, and frees them when it is unloaded.
 //
 // Unload the module only when no call is running; it unloads the codec library with itself.
 

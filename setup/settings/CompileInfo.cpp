@@ -56,6 +56,8 @@ void TCompileInfo::ParseData() {
   FRegList = std::move(block.Regs);
   FShortcutList = std::move(block.Shortcuts);
   FComponentList = std::move(block.Components);
+  // Everything is in the lists now; the raw block would only take up memory for the whole run.
+  format::Bytes().swap(FData);
 }
 
 void TCompileInfo::ClearLists() {

@@ -64,8 +64,8 @@ class TCompileInfo : public TBaseObject {
  public:
   explicit TCompileInfo(EnvLookup getEnvVar);
 
-  // Parses the block in FData into the head and the five lists. Throws format::FormatError when
-  // the block is damaged; the lists are then empty.
+  // Parses the block in FData into the head and the five lists and frees FData. Throws
+  // format::FormatError when the block is damaged; the lists are then empty.
   void ParseData();
   void ClearLists();
 

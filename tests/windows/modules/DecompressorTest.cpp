@@ -236,6 +236,32 @@ TEST_F(DecompressorModule, DamagedPayloadGivesNoBuffer) {
   ExpectDecodes(good, data, codecPath_->c_str());
 }
 
+TEST_F(DecompressorModule, ReleasedBufferServesTheNextPieceOnly) {
+  // The module keeps one released buffer for the next call; a buffer the caller still holds must
+  // never be handed out again or written to.
+  const Bytes large = SampleData(3 << 20, 7);
+  const Bytes small = SampleData(5000, 8);
+  const Bytes other = SampleData(70000, 9);
+  DirectCall first = Call(encoder_->Encode(ByteView(large)), codecPath_->c_str());
+  ASSERT_TRUE(first.result);
+  release_(first.decoded);
+
+  DirectCall held = Call(encoder_->Encode(ByteView(small), 1, kCrc64), codecPath_->c_str());
+  ASSERT_TRUE(held.result);
+  EXPECT_EQ(held.decoded, first.decoded) << "the released buffer was not reused";
+  DirectCall next = Call(encoder_->Encode(ByteView(other)), codecPath_->c_str());
+  ASSERT_TRUE(next.result);
+  EXPECT_NE(next.decoded, held.decoded);
+  ASSERT_EQ(held.decodedLength, small.size());
+  EXPECT_EQ(std::memcmp(held.decoded, small.data(), small.size()), 0);
+  ASSERT_EQ(next.decodedLength, other.size());
+  EXPECT_EQ(std::memcmp(next.decoded, other.data(), other.size()), 0);
+  release_(held.decoded);
+  release_(next.decoded);  // one more than the module keeps: freed
+  // A larger piece than the kept buffer holds gets room of its own.
+  ExpectDecodes(encoder_->Encode(ByteView(large)), large, codecPath_->c_str());
+}
+
 TEST_F(DecompressorModule, BytesAfterTheStreamAreIgnored) {
   const Bytes data = SampleData(1000, 6);
   Bytes payload = encoder_->Encode(ByteView(data));
