@@ -20,7 +20,8 @@ enum class SetupExitCode : int {
 class TStartupWindows {
  public:
   virtual ~TStartupWindows() = default;
-  // The loading window is made before the package is read and attaches to the load progress.
+  // Called before the package is read; the loading window attaches to the load progress when
+  // it is made, here or at the latest when it is shown. A window never shown need not be made.
   virtual void CreateLoadingWindow(TInstallWizard& engine) = 0;
   virtual void ShowLoadingWindow() = 0;
   virtual void CloseLoadingWindow() = 0;

@@ -10,10 +10,14 @@
 TSetupWindows::TSetupWindows() = default;
 TSetupWindows::~TSetupWindows() = default;
 
-void TSetupWindows::CreateLoadingWindow(TInstallWizard&) { frmLoading = std::make_unique<TfrmLoading>(); }
+// The two windows are made only when they are shown: a silent install without a background
+// picture, or a package that hides its load progress, never creates them, nor the fonts and
+// pictures they load. Nothing reports load progress before the loading window is shown.
+void TSetupWindows::CreateLoadingWindow(TInstallWizard&) {}
 
 void TSetupWindows::ShowLoadingWindow() {
-  if (frmLoading) frmLoading->Show();
+  if (!frmLoading) frmLoading = std::make_unique<TfrmLoading>();
+  frmLoading->Show();
 }
 
 void TSetupWindows::CloseLoadingWindow() {
@@ -28,11 +32,11 @@ void TSetupWindows::ShowLanguageDialog(TInstallWizard&) {
 void TSetupWindows::CreateBackgroundWindow(TInstallWizard&) {
   // An error raised inside a window handler while loading pumped messages surfaces here.
   ui::RethrowPendingError();
-  frmBackground = std::make_unique<TfrmBackground>();
 }
 
 void TSetupWindows::ShowBackgroundWindow() {
-  if (frmBackground) frmBackground->Show();
+  if (!frmBackground) frmBackground = std::make_unique<TfrmBackground>();
+  frmBackground->Show();
 }
 
 void TSetupWindows::RunWizard(TInstallWizard&) {
