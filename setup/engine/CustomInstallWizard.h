@@ -51,6 +51,9 @@ class TCustomInstallWizard : public TBaseObject {
   static std::unique_ptr<format::ByteSource> OpenPackageStream();
   // The bytes of the "MEDIA" resource. Throws SetupError when there is none.
   static std::unique_ptr<format::ByteSource> OpenMediaResource();
+  // The program file up to the end of its package: the whole file, or the bytes before the
+  // certificate table of a code-signed program.
+  static std::unique_ptr<format::ByteSource> OpenAppendedPackage();
   // Where a block's chunks lie: the data volume of that number in disc mode, else the package
   // stream. Throws SetupError when it cannot be opened.
   static std::unique_ptr<format::ByteSource> OpenVolume(std::uint32_t volume);

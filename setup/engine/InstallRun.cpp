@@ -24,7 +24,7 @@ bool Has(const TCOMPILE_FILE_DATA& file, std::uint16_t flag) { return (file.Flag
 std::unique_ptr<format::ByteSource> OpenDataSource() {
   if (TCustomInstallWizard::IsDiscMode()) return std::make_unique<FileSource>(DiscPath + format::VolumeFileName(1));
   if (TCustomInstallWizard::IsResourceMode()) return TCustomInstallWizard::OpenMediaResource();
-  return std::make_unique<FileSource>(ExePath);
+  return TCustomInstallWizard::OpenAppendedPackage();
 }
 
 }  // namespace

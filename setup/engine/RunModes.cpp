@@ -6,6 +6,7 @@
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
 #include "format/PackageLayout.h"
+#include "format/SignedProgram.h"
 #include "settings/TextRoutines.h"
 
 namespace {
@@ -36,13 +37,18 @@ std::unique_ptr<format::ByteSource> TCustomInstallWizard::OpenMediaResource() {
 std::unique_ptr<format::ByteSource> TCustomInstallWizard::OpenPackageStream() {
   if (IsDiscMode()) return std::make_unique<FileSource>(ExeDir + format::kDiscPackageName);
   if (IsResourceMode()) return OpenMediaResource();
-  return std::make_unique<FileSource>(ExePath);
+  return OpenAppendedPackage();
+}
+
+std::unique_ptr<format::ByteSource> TCustomInstallWizard::OpenAppendedPackage() {
+  // A code-signed program ends with its certificate table; the package ends just before it.
+  return format::AppendedPackageStream(std::make_unique<FileSource>(ExePath));
 }
 
 std::unique_ptr<format::ByteSource> TCustomInstallWizard::OpenVolume(std::uint32_t volume) {
   if (IsDiscMode()) return std::make_unique<FileSource>(DiscPath + format::VolumeFileName(volume));
   if (IsResourceMode()) return OpenMediaResource();
-  return std::make_unique<FileSource>(ExePath);
+  return OpenAppendedPackage();
 }
 
 bool TCustomInstallWizard::LoadDiscPath() {

@@ -21,7 +21,6 @@ PKGTOOL = os.environ.get("E2E_PKGTOOL", str(ROOT / "build/native/tools/pkgtool/p
 SETUP = os.environ.get("E2E_SETUP", str(ROOT / "build/win64/setup/setup.exe"))
 MODULES = os.environ.get("E2E_MODULES", str(ROOT / "build/win64/modules"))
 UNINSTALLER = os.environ.get("E2E_UNINSTALLER", "")
-EMBED_MEDIA = os.environ.get("E2E_EMBED_MEDIA", str(ROOT / "build/win64/tools/embed-media/embed-media.exe"))
 
 # What Wine reports and uses inside a fresh prefix (running as root).
 USER = os.environ.get("USER", "root") if os.geteuid() != 0 else "root"
@@ -68,8 +67,9 @@ class Package:
                                            "Arguments": arguments, "Description": description,
                                            "IconFile": icon})
 
-    def build(self, method=1, disc=False, volume_size=None, stub=True) -> pathlib.Path:
-        """The installer (or, with stub=False, the bare package for a "MEDIA" resource)."""
+    def build(self, method=1, disc=False, volume_size=None, stub=True, resource=False) -> pathlib.Path:
+        """The installer (or, with stub=False, the bare package); resource=True puts the package
+        into the installer's "MEDIA" resource instead of appending it."""
         modules = pathlib.Path(MODULES)
         # The build puts the uninstaller beside the modules folder, where pkgtool looks for it too.
         uninstaller = pathlib.Path(UNINSTALLER) if UNINSTALLER else modules.parent / "uninstaller" / "uninstall.exe"
@@ -92,6 +92,8 @@ class Package:
                    "--modules-dir", MODULES] + (["--stub", SETUP] if stub else ["--no-stub"])
         if disc:
             command += ["--disc", "--volume-size", str(volume_size or "64M")]
+        if resource:
+            command += ["--resource"]
         result = subprocess.run(command, capture_output=True)
         if result.returncode != 0:
             raise AssertionError("pkgtool build failed: " + result.stderr.decode(errors="replace"))

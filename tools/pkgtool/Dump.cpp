@@ -26,7 +26,7 @@ nlohmann::ordered_json DumpPackage(const OpenedPackage& package) {
   const format::SettingsBlock& settings = package.Settings();
   const format::TCOMPILE_HEAD_DATA& h = settings.Head;
   Json dump;
-  dump["Form"] = package.Disc() ? "disc" : "appended";
+  dump["Form"] = package.Disc() ? "disc" : package.FromResource() ? "resource" : "appended";
   dump["Trailer"] = Json{{"Marker", t.Marker},
                          {"Reserved", t.Reserved},
                          {"Method", t.Method},

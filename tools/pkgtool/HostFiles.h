@@ -51,6 +51,8 @@ class TemporaryOutput {
   // Flushes and closes; the file keeps its temporary name until Rename.
   void Close();
   void Rename();
+  // Where the bytes are until Rename (readable after Close).
+  const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
  private:
   std::filesystem::path target_;

@@ -55,4 +55,11 @@ std::vector<std::string> VerifyPackage(OpenedPackage& package) {
   return problems;
 }
 
+std::string DescribeSignature(const OpenedPackage& package) {
+  if (package.Disc()) return "signature: none (_Setup.dat is not a program; sign setup.exe beside it)";
+  if (!package.Signature()) return "signature: none";
+  return "signature: present, a certificate table of " + std::to_string(package.Signature()->Size) +
+         " bytes at offset " + std::to_string(package.Signature()->Offset) + " (certificates not checked)";
+}
+
 }  // namespace pkgtool

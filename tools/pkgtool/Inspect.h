@@ -18,4 +18,8 @@ void ExtractPackage(OpenedPackage& package, const std::filesystem::path& folder)
 // package is sound). Also reports blocks that belong to no file entry and repeated FileNos.
 std::vector<std::string> VerifyPackage(OpenedPackage& package);
 
+// One line saying whether the program holding the package is code-signed: "signature: none", or
+// where its certificate table lies. Whether the certificates are valid is not judged.
+std::string DescribeSignature(const OpenedPackage& package);
+
 }  // namespace pkgtool

@@ -11,8 +11,10 @@
 #include "DeflateCodec.h"
 #include "HostFiles.h"
 #include "ProjectModules.h"
+#include "StubResources.h"
 #include "XzCodec.h"
 #include "format/ChunkStream.h"
+#include "format/LittleEndian.h"
 #include "format/PackageLayout.h"
 #include "format/PackageReader.h"
 #include "format/SettingsBlock.h"
@@ -185,6 +187,46 @@ class ChunkOutput {
   std::vector<std::unique_ptr<TemporaryOutput>> volumes_;
 };
 
+// Writes the information block and trailer so that the file ends on an 8-byte boundary, with
+// zero bytes before the information block where needed. Signing tools pad a program to that
+// boundary before they append the certificate table; padding there would separate the trailer
+// from the table, where the installer looks for it.
+void WriteAlignedTail(const format::PackageInfo& parts, TemporaryOutput& package) {
+  constexpr std::uint64_t kAlignment = 8;
+  format::Bytes tail = format::WritePackageTail(parts, package.Position());
+  const std::uint64_t padding = (kAlignment - (package.Position() + tail.size()) % kAlignment) % kAlignment;
+  if (padding != 0) {
+    package.Write(format::ByteView(format::Bytes(padding, 0)));
+    // The compressed block does not depend on where it goes: only the trailer's entry moves.
+    std::uint8_t* trailerBytes = tail.data() + tail.size() - format::kTrailerSize;
+    format::TPACKAGE_TRAILER trailer = format::ParseTrailer(format::ByteView(trailerBytes, format::kTrailerSize));
+    trailer.InfoBlock.Offset = format::Checked32(package.Position(), "InfoBlock.Offset");
+    const format::Bytes patched = format::WriteTrailer(trailer);
+    std::copy(patched.begin(), patched.end(), trailerBytes);
+  }
+  package.Write(format::ByteView(tail));
+}
+
+// The stub as it goes into the output: unchanged, or with the package as its "MEDIA" resource.
+void WriteStub(const BuildManifest& manifest, const BuildOptions& options, const format::Bytes* package,
+               TemporaryOutput& output) {
+  (void)manifest;
+  if (package == nullptr) {
+    CopyFileInto(*options.Stub, output);
+    return;
+  }
+  const format::Bytes stub = ReadWholeFile(*options.Stub);
+  ResourceTable resources = ReadImageResources(stub);
+  AddMediaResource(resources, *package);
+  output.Write(format::ByteView(WriteImageResources(stub, resources)));
+}
+
+BuildReport Finish(BuildReport report, ChunkOutput& chunks, std::chrono::steady_clock::time_point started) {
+  report.Volumes = static_cast<std::uint32_t>(chunks.Volumes().size());
+  report.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return report;
+}
+
 }  // namespace
 
 namespace {
@@ -205,12 +247,16 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
     package = std::make_unique<TemporaryOutput>(options.Output / format::kDiscPackageName);
     if (options.Stub) {
       stubCopy = std::make_unique<TemporaryOutput>(options.Output / options.Stub->filename());
-      CopyFileInto(*options.Stub, *stubCopy);
+      WriteStub(manifest, options, nullptr, *stubCopy);
     }
+  } else if (options.Resource) {
+    // The bare package first; it becomes the resource once complete.
+    package = std::make_unique<TemporaryOutput>(options.Output.string() + ".package");
+    package->Write(format::ByteView(manifest.LeadIn));
   } else {
     if (options.Output.has_parent_path()) std::filesystem::create_directories(options.Output.parent_path());
     package = std::make_unique<TemporaryOutput>(options.Output);
-    if (options.Stub) CopyFileInto(*options.Stub, *package);
+    if (options.Stub) WriteStub(manifest, options, nullptr, *package);
     package->Write(format::ByteView(manifest.LeadIn));
   }
   auto layout = options.Disc ? format::BlockTableBuilder::ForVolumes(options.VolumeSize)
@@ -250,18 +296,27 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
   }
 
   parts.Blocks = layout.Blocks();
-  package->Write(format::ByteView(format::WritePackageTail(parts, options.Disc ? 0 : package->Position())));
+  if (options.Disc) {
+    package->Write(format::ByteView(format::WritePackageTail(parts, 0)));
+  } else {
+    WriteAlignedTail(parts, *package);
+  }
 
   // Everything is complete: only now do the files take their names.
   package->Close();
+  if (options.Resource) {
+    TemporaryOutput installer(options.Output);
+    const format::Bytes bytes = ReadWholeFile(package->TemporaryPath());
+    WriteStub(manifest, options, &bytes, installer);
+    installer.Commit();
+    return Finish(report, chunks, started);
+  }
   if (stubCopy) stubCopy->Close();
   for (auto& volume : chunks.Volumes()) volume->Close();
   for (auto& volume : chunks.Volumes()) volume->Rename();
   if (stubCopy) stubCopy->Rename();
   package->Rename();
-  report.Volumes = static_cast<std::uint32_t>(chunks.Volumes().size());
-  report.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  return report;
+  return Finish(report, chunks, started);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #pragma once
 // `pkgtool build`: writes a package from a manifest.
 //
-//   appended form  OUTPUT = stub | 16-byte lead-in | chunk data | information block | trailer
+//   appended form  OUTPUT = stub | 16-byte lead-in | chunk data | zero padding | information
+//                  block | trailer, the padding (0-7 bytes) making the file's length a multiple
+//                  of 8 so that signing appends its certificate table right behind the trailer
+//   resource form  OUTPUT = a copy of the stub whose resource "MEDIA" of the named type "RCDATA"
+//                  holds the package (lead-in | chunk data | padding | information block |
+//                  trailer, offsets counted from the package's own start)
 //   disc form      OUTPUT/ = _Setup.dat (information block | trailer), Data_0001.dat, ...,
 //                  and a copy of the stub, if one is given
 //
@@ -30,6 +35,7 @@ struct BuildOptions {
   std::filesystem::path Output;
   std::optional<std::filesystem::path> Stub;
   bool Disc = false;
+  bool Resource = false;                   // the resource form (needs Stub)
   std::uint64_t VolumeSize = 0;            // disc form: most bytes per data volume
   std::optional<std::uint8_t> Method;      // overrides the manifest's; default 1
   std::optional<std::filesystem::path> ModulesDir;  // where the project's module builds are

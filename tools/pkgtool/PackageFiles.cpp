@@ -1,5 +1,6 @@
 #include "PackageFiles.h"
 
+#include "StubResources.h"
 #include "XzCodec.h"
 #include "format/FormatError.h"
 #include "format/PackageLayout.h"
@@ -23,8 +24,19 @@ bool IsDiscPackageName(const std::filesystem::path& path) {
 }  // namespace
 
 OpenedPackage::OpenedPackage(const std::filesystem::path& path)
-    : path_(path), disc_(IsDiscPackageName(path)), stream_(path) {
-  std::optional<format::PackageInfo> info = format::ReadPackage(stream_);
+    : path_(path), disc_(IsDiscPackageName(path)), stream_(std::make_unique<FileSource>(path)) {
+  if (!disc_) {
+    // The same rules as the installer's: the "MEDIA" resource first; else the package at the end,
+    // which in a signed program ends before the certificate table.
+    signature_ = format::FindCertificateTable(*stream_);
+    media_ = ReadMediaResource(*stream_);
+    if (media_) {
+      stream_ = std::make_unique<format::MemorySource>(format::ByteView(*media_));
+    } else if (signature_) {
+      stream_ = std::make_unique<format::PrefixSource>(std::move(stream_), signature_->Offset);
+    }
+  }
+  std::optional<format::PackageInfo> info = format::ReadPackage(*stream_);
   if (!info) throw format::FormatError(PathText(path) + " holds no package (the trailer's Marker is 0)");
   info_ = std::move(*info);
   settings_ = format::ParseSettingsBlock(format::ByteView(info_.Settings));
@@ -32,7 +44,7 @@ OpenedPackage::OpenedPackage(const std::filesystem::path& path)
 }
 
 format::ByteSource& OpenedPackage::Volume(std::uint32_t volume) {
-  if (!disc_) return stream_;
+  if (!disc_) return *stream_;
   auto found = volumes_.find(volume);
   if (found == volumes_.end()) {
     const std::filesystem::path file = path_.parent_path() / format::VolumeFileName(volume);

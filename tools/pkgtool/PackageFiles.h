@@ -1,6 +1,8 @@
 #pragma once
-// Opening a package for dump, extract and verify: a program with a package at its end, or
-// _Setup.dat with its data volumes beside it.
+// Opening a package for dump, extract and verify: a program with a package at its end (also
+// when the program is code-signed) or in its "MEDIA" resource, a bare package, or _Setup.dat
+// with its data volumes beside it. A program is read as the installer reads itself: the
+// resource first, then the end of the file.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "format/ChunkStream.h"
 #include "format/PackageReader.h"
 #include "format/SettingsBlock.h"
+#include "format/SignedProgram.h"
 
 namespace pkgtool {
 
@@ -21,8 +24,13 @@ class OpenedPackage {
   explicit OpenedPackage(const std::filesystem::path& path);
 
   bool Disc() const { return disc_; }
+  // The package came from the program's "MEDIA" resource.
+  bool FromResource() const { return media_.has_value(); }
   const format::PackageInfo& Info() const { return info_; }
   const format::SettingsBlock& Settings() const { return settings_; }
+  // The certificate table of a code-signed program holding the package; nullopt when unsigned
+  // (and always for _Setup.dat). Only its place is known: certificates are not checked.
+  const std::optional<format::CertificateTable>& Signature() const { return signature_; }
 
   // Decodes the data of `file` into `sink`, checking its length against FileSize. Outside the
   // disc form only the first block counts, as in the installer. An empty file needs no block.
@@ -34,7 +42,9 @@ class OpenedPackage {
 
   std::filesystem::path path_;
   bool disc_ = false;
-  FileSource stream_;
+  std::optional<format::CertificateTable> signature_;
+  std::optional<format::Bytes> media_;  // the resource's bytes, which stream_ then reads
+  std::unique_ptr<format::ByteSource> stream_;
   format::PackageInfo info_;
   format::SettingsBlock settings_;
   std::unique_ptr<format::ChunkReader> reader_;

@@ -37,7 +37,9 @@ const CommandText kCommands[] = {
      "                          the product; win64 is the build the tests run)\n"
      "  --stub FILE             the installer program to put the package in (default: the\n"
      "                          target's setup.exe, found beside pkgtool)\n"
-     "  --no-stub               write the package alone (for the \"MEDIA\" resource form)\n"
+     "  --no-stub               write the package alone, without a program\n"
+     "  --resource              resource form: the package goes into the stub's resource \"MEDIA\"\n"
+     "                          (of the named type \"RCDATA\") instead of behind it\n"
      "  --modules-dir DIR       where the decompressor, codec library, player and uninstaller are\n"
      "                          (default: $PKGTOOL_MODULES_DIR, else the target's, found beside\n"
      "                          pkgtool in the kit or in the build tree)\n"
@@ -55,7 +57,8 @@ const CommandText kCommands[] = {
      "  Writes each file of the package as DIR/<FileNo>_<name>.\n"},
     {"verify",
      "usage: pkgtool verify PACKAGE\n"
-     "  Decodes every file and checks it against its entry.\n"},
+     "  Decodes every file and checks it against its entry, and says whether the program holding\n"
+     "  the package is code-signed (the certificates themselves are not checked).\n"},
 };
 
 }  // namespace
@@ -73,7 +76,8 @@ const char* ToolUsage() {
                                       "  dump PACKAGE                           the package as JSON (manifest field names)\n"
                                       "  extract PACKAGE DIR                    each file as DIR/<FileNo>_<name>\n"
                                       "  verify PACKAGE                         decode every file and check it\n"
-                                      "  PACKAGE is a program with a package at its end, or _Setup.dat with its volumes beside it.\n"
+                                      "  PACKAGE is a program with a package at its end (also when signed) or in its \"MEDIA\" resource,\n"
+                                      "  a bare package, or _Setup.dat with its volumes beside it.\n"
                                       "  pkgtool COMMAND --help shows a command's options; pkgtool --version the version.\n") +
                                   kExitCodes;
   return text.c_str();

@@ -137,6 +137,8 @@ int Build(const std::vector<std::string>& args) {
       if (!target) throw UsageError{"--target must be win32 or win64, not \"" + name + "\"", command};
     } else if (arg == "--disc") {
       options.Disc = true;
+    } else if (arg == "--resource") {
+      options.Resource = true;
     } else if (arg == "--volume-size") {
       options.VolumeSize = ParseSize(value(), "--volume-size");
       haveVolumeSize = true;
@@ -161,6 +163,9 @@ int Build(const std::vector<std::string>& args) {
   if (manifestPath.empty() || options.Output.empty()) throw UsageError{"build needs MANIFEST and -o OUTPUT", command};
   if (options.Disc != haveVolumeSize) throw UsageError{"--disc and --volume-size go together", command};
   if (noStub && options.Stub) throw UsageError{"--stub and --no-stub exclude each other", command};
+  if (options.Resource && (options.Disc || noStub)) {
+    throw UsageError{"--resource cannot go with --disc or --no-stub: the package goes into the stub", command};
+  }
   const pkgtool::BuildManifest manifest = pkgtool::LoadManifest(pkgtool::PathFromText(manifestPath));
   for (const std::string& warning : manifest.Warnings) std::cerr << "pkgtool: warning: " << warning << "\n";
   ChooseWindowsParts(manifest, target, noStub, options);
@@ -266,6 +271,7 @@ int Run(const std::vector<std::string>& args) {
   if (!problems.empty()) return kDamagedPackage;
   std::cout << path << ": " << package.Settings().Files.size() << " entries, " << package.Info().Blocks.size()
             << " blocks, all sound\n";
+  std::cout << pkgtool::DescribeSignature(package) << "\n";
   return kOk;
 }
 
