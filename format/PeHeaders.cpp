@@ -103,18 +103,42 @@ PeHeaders ReadPeHeaders(ByteSource& file) {
   return headers;
 }
 
-std::uint32_t PeCheckSum(ByteView image, std::uint64_t checkSumOffset) {
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < image.size; i += 2) {
-    std::uint32_t word = image.data[i];
-    if (i + 1 < image.size) word |= static_cast<std::uint32_t>(image.data[i + 1]) << 8;
+namespace {
+
+// Adds the words of `bytes`, which start at the even file offset `at`, to the running sum.
+std::uint64_t AddWords(std::uint64_t sum, ByteView bytes, std::uint64_t at, std::uint64_t checkSumOffset) {
+  for (std::size_t i = 0; i < bytes.size; i += 2) {
+    std::uint32_t word = bytes.data[i];
+    if (i + 1 < bytes.size) word |= static_cast<std::uint32_t>(bytes.data[i + 1]) << 8;
     // The CheckSum field's two words count as zero.
-    if (i >= checkSumOffset && i < checkSumOffset + 4) word = 0;
+    if (at + i >= checkSumOffset && at + i < checkSumOffset + 4) word = 0;
     sum += word;
     sum = (sum & 0xFFFF) + (sum >> 16);
   }
+  return sum;
+}
+
+std::uint32_t FinishCheckSum(std::uint64_t sum, std::uint64_t length) {
   sum = (sum & 0xFFFF) + (sum >> 16);
-  return static_cast<std::uint32_t>(sum + image.size);
+  return static_cast<std::uint32_t>(sum + length);
+}
+
+}  // namespace
+
+std::uint32_t PeCheckSum(ByteView image, std::uint64_t checkSumOffset) {
+  return FinishCheckSum(AddWords(0, image, 0, checkSumOffset), image.size);
+}
+
+std::uint32_t PeCheckSum(ByteSource& file, std::uint64_t checkSumOffset) {
+  Bytes buffer(1 << 20);  // even, so every piece starts on a word
+  std::uint64_t sum = 0;
+  for (std::uint64_t at = 0; at < file.Size();) {
+    const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), file.Size() - at));
+    file.ReadAt(at, buffer.data(), take);
+    sum = AddWords(sum, ByteView(buffer.data(), take), at, checkSumOffset);
+    at += take;
+  }
+  return FinishCheckSum(sum, file.Size());
 }
 
 }  // namespace format

@@ -88,5 +88,7 @@ PeHeaders ReadPeHeaders(ByteSource& file);
 // (a last odd byte padded with zero) with the CheckSum field itself counted as zero, plus the
 // file length. `checkSumOffset` is PeHeaders::CheckSumOffset().
 std::uint32_t PeCheckSum(ByteView image, std::uint64_t checkSumOffset);
+// The same over a whole file, read piece by piece.
+std::uint32_t PeCheckSum(ByteSource& file, std::uint64_t checkSumOffset);
 
 }  // namespace format

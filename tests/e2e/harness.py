@@ -86,7 +86,8 @@ class Package:
         }
         manifest_path = self.dir / "manifest.json"
         manifest_path.write_text(json.dumps(self.manifest, ensure_ascii=False, indent=1), encoding="utf-8")
-        output = self.dir / "disc" if disc else self.dir / "out" / ("setup.exe" if stub else "package.bin")
+        output = self.dir / "disc" if disc else \
+            self.dir / ("out-resource" if resource else "out") / ("setup.exe" if stub else "package.bin")
         output.parent.mkdir(parents=True, exist_ok=True)
         command = [PKGTOOL, "build", str(manifest_path), "-o", str(output), "--method", str(method),
                    "--modules-dir", MODULES] + (["--stub", SETUP] if stub else ["--no-stub"])

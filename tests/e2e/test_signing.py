@@ -1,12 +1,18 @@
 """Installers people can ship: code-signed with osslsigncode (a throwaway certificate made with
 openssl), in each of the three forms, install exactly what the unsigned ones install; the
-resource form comes from pkgtool alone, no Windows program involved."""
+resource form comes from pkgtool alone, no Windows program involved. An outside reader
+(python3-pefile) finds the package resource, the icon and the version information pkgtool wrote,
+and a checksum that matches the file."""
 import pathlib
 import shutil
+import struct
 import subprocess
 import unittest
 
+import pefile
+
 import harness
+import test_silent_install
 
 OVERWRITE = 0x0004
 APP_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\签名测试"
@@ -57,6 +63,55 @@ def pkgtool(*args) -> subprocess.CompletedProcess:
     return subprocess.run([harness.PKGTOOL, *map(str, args)], capture_output=True)
 
 
+def icon_file(sizes) -> bytes:
+    """An .ico with one 32-bit bitmap image per size: a gradient, and an opaque AND mask."""
+    images = []
+    for size in sizes:
+        header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, 0, 0, 0, 0, 0)
+        pixels = bytes((x * 255 // size, y * 255 // size, 128, 255) [i] for y in range(size) for x in range(size)
+                       for i in range(4))
+        mask = bytes(((size + 31) // 32 * 4) * size)
+        images.append(header + pixels + mask)
+    data = struct.pack("<HHH", 0, 1, len(sizes))
+    offset = 6 + 16 * len(sizes)
+    for size, image in zip(sizes, images):
+        data += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return data + b"".join(images)
+
+
+ICON_SIZES = [16, 32, 48]
+
+
+class Resources:
+    """What pefile reads from a program: resource types, icon group, version strings, checksum."""
+
+    def __init__(self, program: pathlib.Path):
+        pe = pefile.PE(str(program))
+        self.checksum_matches = pe.OPTIONAL_HEADER.CheckSum == pe.generate_checksum()
+        self.named = {}
+        self.icon_group = []
+        for entry in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+            for name in entry.directory.entries:
+                data = name.directory.entries[0].data.struct
+                raw = pe.get_data(data.OffsetToData, data.Size)
+                if entry.name is not None:
+                    self.named[(str(entry.name), str(name.name))] = raw
+                elif entry.id == pefile.RESOURCE_TYPE["RT_GROUP_ICON"]:
+                    count = struct.unpack_from("<H", raw, 4)[0]
+                    self.icon_group = [raw[6 + 14 * i] for i in range(count)]
+        self.version = {}
+        for info in getattr(pe, "FileInfo", [[]])[0]:
+            if info.Key == b"StringFileInfo":
+                for table in info.StringTable:
+                    self.version.update({k.decode(): v.decode() for k, v in table.entries.items()})
+        self.fixed_version = None
+        if hasattr(pe, "VS_FIXEDFILEINFO"):
+            fixed = pe.VS_FIXEDFILEINFO[0]
+            self.fixed_version = (fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
+                                  fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF)
+
+
 class Signing(harness.E2ETestCase):
     def check_signed_installs_the_same(self, program: pathlib.Path):
         signer = Signer(self.work / "keys")
@@ -103,6 +158,50 @@ class Signing(harness.E2ETestCase):
         sample_package(pkg)
         program = pkg.build(disc=True)
         self.check_signed_installs_the_same(program)
+
+    def test_every_form_shows_the_icon_and_version_information_and_the_uninstaller_keeps_its_own(self):
+        pkg = self.package()
+        test_silent_install.sample_package(pkg)
+        (pkg.dir / "app.ico").write_bytes(icon_file(ICON_SIZES))
+        pkg.manifest["Installer"] = {"Icon": str(pkg.dir / "app.ico"), "FileVersion": "3.1.4.1",
+                                     "LegalCopyright": "版权所有 2026 示例公司"}
+        settings = {s["Key"]: s["Value"] for s in pkg.manifest["Settings"] if s["Section"] == ""}
+        forms = {"appended": pkg.build(), "resource": pkg.build(resource=True), "disc": pkg.build(disc=True)}
+        for form, program in forms.items():
+            with self.subTest(form=form):
+                resources = Resources(program)
+                self.assertTrue(resources.checksum_matches)
+                self.assertEqual(resources.icon_group, ICON_SIZES)
+                self.assertEqual(resources.fixed_version, (3, 1, 4, 1))
+                self.assertEqual(resources.version["FileVersion"], "3.1.4.1")
+                self.assertEqual(resources.version["LegalCopyright"], "版权所有 2026 示例公司")
+                self.assertEqual(resources.version["ProductName"], settings["产品名称"])
+                self.assertEqual(resources.version["ProductVersion"], settings.get("产品版本号", ""))
+                self.assertEqual(("RCDATA", "MEDIA") in resources.named, form == "resource")
+            if form == "resource":
+                verified = pkgtool("verify", program)
+                self.assertEqual(verified.returncode, 0, verified.stderr.decode(errors="replace"))
+
+        installed = self.install(forms["resource"])
+        self.assertEqual(installed.exit_code, 0, installed.output)
+        uninstaller = installed.host(test_silent_install.APP + "\\卸载 示例软件.exe")
+        self.assertEqual(uninstaller.read_bytes(), pkg.uninstaller_image)
+        self.assertNotEqual(Resources(uninstaller).icon_group, ICON_SIZES)
+
+    def test_a_stub_that_is_already_signed_is_refused(self):
+        pkg = self.package()
+        sample_package(pkg)
+        signer = Signer(self.work / "keys")
+        (self.work / "stub").mkdir()
+        shutil.copy(harness.SETUP, self.work / "stub" / "setup.exe")
+        signed_stub = signer.sign(self.work / "stub" / "setup.exe", self.work / "signed-stub")
+        manifest = pkg.dir / "manifest.json"
+        pkg.build()  # writes the manifest
+        result = pkgtool("build", manifest, "-o", self.work / "out.exe", "--stub", signed_stub, "--resource",
+                         "--modules-dir", harness.MODULES)
+        self.assertEqual(result.returncode, 5, result.stderr.decode(errors="replace"))
+        self.assertIn("code-signed", result.stderr.decode())
+        self.assertFalse((self.work / "out.exe").exists())
 
 
 if __name__ == "__main__":

@@ -201,11 +201,17 @@ TEST(StubResources, StubsThatCannotBeRewrittenAreRefusedWithTheReason) {
   Bytes signedStub = format_test::AttachCertificateTable(Stub(), format_test::CertificateRecord(40));
   Bytes codeAfterResources = format_test::BuildPeImage({{".rsrc", 0x200, 0x100}, {".text", 0x200, 0x100}});
   format::StoreU32(codeAfterResources.data() + format_test::DirectoryOffset(codeAfterResources, 2), 0x1000);
+  Bytes cutShort = Stub();
+  cutShort.resize(cutShort.size() - 0x100);
+  Bytes hugeAlignment = Stub();
+  format::StoreU32(hugeAlignment.data() + 0x80 + 24 + 36, 0x80000000u);  // FileAlignment
   struct Case {
     const char* what;
     Bytes image;
     const char* message;
   } cases[] = {
+      {"sections beyond the end of the file", cutShort, "beyond the end of the file"},
+      {"an alignment no PE image has", hugeAlignment, "FileAlignment 2147483648"},
       {"data behind the image", withData, "bytes behind its program image"},
       {"code-signed", signedStub, "code-signed"},
       {"a section behind the resources", codeAfterResources, "followed by section \".text\""},

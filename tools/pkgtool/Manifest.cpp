@@ -13,6 +13,7 @@
 #include "FolderEntry.h"
 #include "HostFiles.h"
 #include "GbkConversion.h"
+#include "HostFiles.h"
 #include "format/LittleEndian.h"
 
 namespace pkgtool {
@@ -137,6 +138,34 @@ std::optional<std::filesystem::path> ModulePath(ObjectReader& modules, const cha
     throw ManifestError(path, "the file " + PathText(file) + " does not exist");
   }
   return file;
+}
+
+InstallerInfo ReadInstaller(ObjectReader& reader, const std::filesystem::path& base) {
+  InstallerInfo info;
+  if (const Json* icon = reader.Find("Icon")) {
+    const std::string path = Child(reader.Path(), "Icon");
+    const std::filesystem::path file = LocalPath(*icon, path, base);
+    if (file.empty() || !std::filesystem::is_regular_file(file)) {
+      throw ManifestError(path, "the icon file " + file.string() + " does not exist");
+    }
+    info.Icon = file;
+    try {
+      info.IconFile = ReadWholeFile(file);
+      CheckIconFile(info.IconFile);
+    } catch (const std::exception& error) {
+      throw ManifestError(path, file.string() + ": " + error.what());
+    }
+  }
+  auto text = [&](const char* key, std::optional<std::string>& field) {
+    if (reader.Find(key) != nullptr) field = reader.Text(key);
+  };
+  text("FileVersion", info.FileVersion);
+  text("ProductVersion", info.ProductVersion);
+  text("ProductName", info.ProductName);
+  text("CompanyName", info.CompanyName);
+  text("FileDescription", info.FileDescription);
+  text("LegalCopyright", info.LegalCopyright);
+  return info;
 }
 
 void ReadTrailer(ObjectReader& trailer, BuildManifest& manifest) {
@@ -420,6 +449,16 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     manifest.Player = ModulePath(reader, "Player", base);
     manifest.Uninstaller = ModulePath(reader, "Uninstaller", base);
     reader.Finish();
+  }
+  if (const Json* installer = root.Find("Installer")) {
+    ObjectReader reader(*installer, "/Installer");
+    manifest.Installer = ReadInstaller(reader, base);
+    reader.Finish();
+    try {
+      BuildVersionResource(ResolveVersionStrings(*manifest.Installer, settings));
+    } catch (const std::exception& error) {
+      throw ManifestError("/Installer", error.what());
+    }
   }
   root.Finish();
   return manifest;

@@ -17,6 +17,10 @@
 //                   "Reserved3", "RunPhase", "Size"}],
 //   "Modules":    {"Decompressor", "CodecLibrary", "Player", "Uninstaller"}   file paths; a module
 //                  left out is the project's own build, "" carries none (test packages only)
+//   "Installer":  {"Icon", "FileVersion", "ProductVersion", "ProductName", "CompanyName",
+//                  "FileDescription", "LegalCopyright"}   the installer program's icon and
+//                  version information (see InstallerResources.h); without it the stub's
+//                  resources stay as they are
 //   Fields the runtime never reads, for test fixtures:
 //   "Trailer":    {"Marker", "Reserved", "Method", "Padding": [3 bytes], "<entry>": {"Count"}},
 //   "Head":       {"FormatVersion", "Reserved", "Reserved1", "Reserved2"},
@@ -36,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "InstallerResources.h"
 #include "format/Bytes.h"
 #include "format/PackageRecords.h"
 #include "format/SettingsBlock.h"
@@ -61,6 +66,7 @@ struct BuildManifest {
   format::Bytes LeadIn = format::Bytes(format::kLeadInSize, 0);
   // What was left out and why (links inside folder entries), for the user to see.
   std::vector<std::string> Warnings;
+  std::optional<InstallerInfo> Installer;
 };
 
 // Reads and checks a manifest; the Source files must exist. Throws ManifestError.

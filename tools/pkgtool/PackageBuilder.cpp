@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -10,13 +11,16 @@
 
 #include "DeflateCodec.h"
 #include "HostFiles.h"
+#include "InstallerResources.h"
 #include "ProjectModules.h"
 #include "StubResources.h"
 #include "XzCodec.h"
 #include "format/ChunkStream.h"
+#include "format/FormatError.h"
 #include "format/LittleEndian.h"
 #include "format/PackageLayout.h"
 #include "format/PackageReader.h"
+#include "format/PeHeaders.h"
 #include "format/SettingsBlock.h"
 
 namespace pkgtool {
@@ -207,18 +211,46 @@ void WriteAlignedTail(const format::PackageInfo& parts, TemporaryOutput& package
   package.Write(format::ByteView(tail));
 }
 
-// The stub as it goes into the output: unchanged, or with the package as its "MEDIA" resource.
+// The stub as it goes into the output: unchanged, or with the installer's icon and version
+// information and (resource form) the package as its "MEDIA" resource.
 void WriteStub(const BuildManifest& manifest, const BuildOptions& options, const format::Bytes* package,
                TemporaryOutput& output) {
-  (void)manifest;
-  if (package == nullptr) {
+  if (package == nullptr && !manifest.Installer) {
     CopyFileInto(*options.Stub, output);
     return;
   }
   const format::Bytes stub = ReadWholeFile(*options.Stub);
-  ResourceTable resources = ReadImageResources(stub);
-  AddMediaResource(resources, *package);
-  output.Write(format::ByteView(WriteImageResources(stub, resources)));
+  try {
+    ResourceTable resources = ReadImageResources(stub);
+    if (manifest.Installer) ApplyInstallerInfo(resources, *manifest.Installer, manifest.Settings);
+    if (package != nullptr) AddMediaResource(resources, *package);
+    output.Write(format::ByteView(WriteImageResources(stub, resources)));
+  } catch (const format::FormatError& error) {
+    throw format::FormatError("stub " + options.Stub->string() + ": " + error.what());
+  }
+}
+
+// The header's checksum covers the whole file, so it changes with the appended package. A stub
+// that is no PE image (a stand-in in tests) is left as it is.
+void UpdateCheckSum(const std::filesystem::path& file) {
+  std::uint64_t fieldOffset = 0;
+  std::uint32_t sum = 0;
+  {
+    FileSource source(file);
+    try {
+      fieldOffset = format::ReadPeHeaders(source).CheckSumOffset();
+    } catch (const format::FormatError&) {
+      return;
+    }
+    sum = format::PeCheckSum(source, fieldOffset);
+  }
+  std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+  std::uint8_t bytes[4];
+  format::StoreU32(bytes, sum);
+  out.seekp(static_cast<std::streamoff>(fieldOffset));
+  out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  out.close();
+  if (!out) throw IoError("cannot write the checksum into " + file.string());
 }
 
 BuildReport Finish(BuildReport report, ChunkOutput& chunks, std::chrono::steady_clock::time_point started) {
@@ -304,6 +336,7 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
 
   // Everything is complete: only now do the files take their names.
   package->Close();
+  if (!options.Disc && !options.Resource && options.Stub) UpdateCheckSum(package->TemporaryPath());
   if (options.Resource) {
     TemporaryOutput installer(options.Output);
     const format::Bytes bytes = ReadWholeFile(package->TemporaryPath());

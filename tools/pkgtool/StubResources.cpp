@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::uint32_t kRelocationDirectory = 5;
 constexpr std::uint32_t kResourceCharacteristics = 0x40000040;  // initialized data, readable
-constexpr std::size_t kSectionHeaderSize = 40;
 
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
   return alignment == 0 ? value : (value + alignment - 1) / alignment * alignment;
@@ -80,6 +79,19 @@ format::Bytes WriteImageResources(const format::Bytes& image, const ResourceTabl
     throw format::FormatError("the stub has " + std::to_string(image.size() - headers.ImageFileEnd()) +
                               " bytes behind its program image (a package already?); use the plain setup.exe");
   }
+  // The PE format's own limits; anything else is a damaged header, not a layout to reproduce.
+  auto powerOfTwo = [](std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; };
+  if (!powerOfTwo(headers.FileAlignment) || headers.FileAlignment < 512 || headers.FileAlignment > 65536 ||
+      !powerOfTwo(headers.SectionAlignment) || headers.SectionAlignment < headers.FileAlignment) {
+    throw format::FormatError("PE image: FileAlignment " + std::to_string(headers.FileAlignment) +
+                              " or SectionAlignment " + std::to_string(headers.SectionAlignment) + " is not valid");
+  }
+  if (headers.Directories.size() <= kRelocationDirectory) {
+    throw format::FormatError("PE image: fewer than six data directories");
+  }
+  if (headers.ImageFileEnd() > image.size()) {
+    throw format::FormatError("PE image: its sections reach beyond the end of the file");
+  }
   const std::vector<format::PeSection>& sections = headers.Sections;
   for (std::size_t i = 1; i < sections.size(); ++i) {
     if (sections[i].VirtualAddress <= sections[i - 1].VirtualAddress) {
@@ -132,7 +144,8 @@ format::Bytes WriteImageResources(const format::Bytes& image, const ResourceTabl
   resource.SizeOfRawData = format::Checked32(AlignUp(tree.size(), headers.FileAlignment), "resource section size");
   resource.PointerToRawData = static_cast<std::uint32_t>(rawStart);
 
-  format::Bytes result(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(rawStart));
+  format::Bytes result(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(rawStart, image.size())));
+  result.resize(rawStart, 0);  // a last section whose file data is not padded to the alignment
   result.insert(result.end(), tree.begin(), tree.end());
   result.resize(rawStart + resource.SizeOfRawData, 0);
   std::uint64_t virtualEnd = AlignUp(static_cast<std::uint64_t>(resource.VirtualAddress) + resource.VirtualSize,
