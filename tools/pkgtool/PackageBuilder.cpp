@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -282,6 +282,9 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
       WriteStub(manifest, options, nullptr, *stubCopy);
     }
   } else if (options.Resource) {
+    // A stub that cannot take the resource is refused before the file data is compressed.
+    TemporaryOutput trial(options.Output.string() + ".stub");
+    WriteStub(manifest, options, &manifest.LeadIn, trial);
     // The bare package first; it becomes the resource once complete.
     package = std::make_unique<TemporaryOutput>(options.Output.string() + ".package");
     package->Write(format::ByteView(manifest.LeadIn));
