@@ -11,9 +11,9 @@
 
 #include "FileDate.h"
 #include "FolderEntry.h"
-#include "HostFiles.h"
 #include "GbkConversion.h"
 #include "HostFiles.h"
+#include "PlatformFiles.h"
 #include "format/LittleEndian.h"
 
 namespace pkgtool {
@@ -146,14 +146,14 @@ InstallerInfo ReadInstaller(ObjectReader& reader, const std::filesystem::path& b
     const std::string path = Child(reader.Path(), "Icon");
     const std::filesystem::path file = LocalPath(*icon, path, base);
     if (file.empty() || !std::filesystem::is_regular_file(file)) {
-      throw ManifestError(path, "the icon file " + file.string() + " does not exist");
+      throw ManifestError(path, "the icon file " + PathText(file) + " does not exist");
     }
     info.Icon = file;
     try {
       info.IconFile = ReadWholeFile(file);
       CheckIconFile(info.IconFile);
     } catch (const std::exception& error) {
-      throw ManifestError(path, file.string() + ": " + error.what());
+      throw ManifestError(path, PathText(file) + ": " + error.what());
     }
   }
   auto text = [&](const char* key, std::optional<std::string>& field) {

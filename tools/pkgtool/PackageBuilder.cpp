@@ -12,6 +12,7 @@
 #include "DeflateCodec.h"
 #include "HostFiles.h"
 #include "InstallerResources.h"
+#include "PlatformFiles.h"
 #include "ProjectModules.h"
 #include "StubResources.h"
 #include "XzCodec.h"
@@ -200,7 +201,7 @@ void WriteAlignedTail(const format::PackageInfo& parts, TemporaryOutput& package
   format::Bytes tail = format::WritePackageTail(parts, package.Position());
   const std::uint64_t padding = (kAlignment - (package.Position() + tail.size()) % kAlignment) % kAlignment;
   if (padding != 0) {
-    package.Write(format::ByteView(format::Bytes(padding, 0)));
+    package.Write(format::ByteView(format::Bytes(static_cast<std::size_t>(padding), 0)));
     // The compressed block does not depend on where it goes: only the trailer's entry moves.
     std::uint8_t* trailerBytes = tail.data() + tail.size() - format::kTrailerSize;
     format::TPACKAGE_TRAILER trailer = format::ParseTrailer(format::ByteView(trailerBytes, format::kTrailerSize));
@@ -226,7 +227,7 @@ void WriteStub(const BuildManifest& manifest, const BuildOptions& options, const
     if (package != nullptr) AddMediaResource(resources, *package);
     output.Write(format::ByteView(WriteImageResources(stub, resources)));
   } catch (const format::FormatError& error) {
-    throw format::FormatError("stub " + options.Stub->string() + ": " + error.what());
+    throw format::FormatError("stub " + PathText(*options.Stub) + ": " + error.what());
   }
 }
 
@@ -250,7 +251,7 @@ void UpdateCheckSum(const std::filesystem::path& file) {
   out.seekp(static_cast<std::streamoff>(fieldOffset));
   out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
   out.close();
-  if (!out) throw IoError("cannot write the checksum into " + file.string());
+  if (!out) throw IoError("cannot write the checksum into " + PathText(file));
 }
 
 BuildReport Finish(BuildReport report, ChunkOutput& chunks, std::chrono::steady_clock::time_point started) {
@@ -283,10 +284,10 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
     }
   } else if (options.Resource) {
     // A stub that cannot take the resource is refused before the file data is compressed.
-    TemporaryOutput trial(options.Output.string() + ".stub");
+    TemporaryOutput trial(std::filesystem::path(options.Output) += ".stub");
     WriteStub(manifest, options, &manifest.LeadIn, trial);
     // The bare package first; it becomes the resource once complete.
-    package = std::make_unique<TemporaryOutput>(options.Output.string() + ".package");
+    package = std::make_unique<TemporaryOutput>(std::filesystem::path(options.Output) += ".package");
     package->Write(format::ByteView(manifest.LeadIn));
   } else {
     if (options.Output.has_parent_path()) std::filesystem::create_directories(options.Output.parent_path());

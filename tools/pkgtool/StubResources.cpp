@@ -145,9 +145,9 @@ format::Bytes WriteImageResources(const format::Bytes& image, const ResourceTabl
   resource.PointerToRawData = static_cast<std::uint32_t>(rawStart);
 
   format::Bytes result(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(rawStart, image.size())));
-  result.resize(rawStart, 0);  // a last section whose file data is not padded to the alignment
+  result.resize(static_cast<std::size_t>(rawStart), 0);  // a last section whose file data is not padded to the alignment
   result.insert(result.end(), tree.begin(), tree.end());
-  result.resize(rawStart + resource.SizeOfRawData, 0);
+  result.resize(static_cast<std::size_t>(rawStart) + resource.SizeOfRawData, 0);
   std::uint64_t virtualEnd = AlignUp(static_cast<std::uint64_t>(resource.VirtualAddress) + resource.VirtualSize,
                                      headers.SectionAlignment);
 
@@ -166,8 +166,8 @@ format::Bytes WriteImageResources(const format::Bytes& image, const ResourceTabl
   }
 
   for (std::size_t i = kept; i < layout.size(); ++i) WriteSectionHeader(result, headers.SectionHeaderOffset(i), layout[i]);
-  result[headers.NumberOfSectionsOffset()] = static_cast<std::uint8_t>(layout.size());
-  result[headers.NumberOfSectionsOffset() + 1] = static_cast<std::uint8_t>(layout.size() >> 8);
+  result[static_cast<std::size_t>(headers.NumberOfSectionsOffset())] = static_cast<std::uint8_t>(layout.size());
+  result[static_cast<std::size_t>(headers.NumberOfSectionsOffset()) + 1] = static_cast<std::uint8_t>(layout.size() >> 8);
   Put32(result, headers.DirectoryOffset(format::kResourceDirectory), resource.VirtualAddress);
   Put32(result, headers.DirectoryOffset(format::kResourceDirectory) + 4, resource.VirtualSize);
   if (movesRelocations) Put32(result, headers.DirectoryOffset(kRelocationDirectory), relocationRva);
