@@ -231,12 +231,7 @@ void TShellTreeView::AddChildren(HTREEITEM item) {
     // The tree's own sort, so that a comparison that contradicts itself cannot do harm.
     TVSORTCB sort{};
     sort.hParent = item;
-    sort.lpfnCompare = [](LPARAM first, LPARAM second, LPARAM shellFolder) -> int {
-      const HRESULT order = reinterpret_cast<IShellFolder*>(shellFolder)->CompareIDs(
-          0, LastId(reinterpret_cast<const TNode*>(first)->Pidl.get()),
-          LastId(reinterpret_cast<const TNode*>(second)->Pidl.get()));
-      return FAILED(order) ? 0 : static_cast<short>(HRESULT_CODE(order));
-    };
+    sort.lpfnCompare = CompareNodes;
     sort.lParam = reinterpret_cast<LPARAM>(folder.Get());
     SendMessageW(Handle(), TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
   } else {
@@ -248,6 +243,13 @@ void TShellTreeView::AddChildren(HTREEITEM item) {
     change.cChildren = 0;
     SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change));
   }
+}
+
+int CALLBACK TShellTreeView::CompareNodes(LPARAM first, LPARAM second, LPARAM folder) {
+  const HRESULT order = reinterpret_cast<IShellFolder*>(folder)->CompareIDs(
+      0, LastId(reinterpret_cast<const TNode*>(first)->Pidl.get()),
+      LastId(reinterpret_cast<const TNode*>(second)->Pidl.get()));
+  return FAILED(order) ? 0 : static_cast<short>(HRESULT_CODE(order));
 }
 
 void TShellTreeView::Expand(HTREEITEM item) {

@@ -72,8 +72,11 @@ class TShellTreeView : public TWinControl {
  private:
   struct TNode;
 
+  // The shell's order of two nodes of one folder (`folder`, an IShellFolder*), for TVM_SORTCHILDRENCB.
+  static int CALLBACK CompareNodes(LPARAM first, LPARAM second, LPARAM folder);
   TNode* NodeOf(HTREEITEM item) const;
-  // Inserts a node for `pidl` (absolute) under `parent` (TVI_ROOT for the top); null on failure.
+  // Puts `node` into the tree under `parent` (TVI_ROOT for the top); null, and the node freed,
+  // when the tree refuses.
   HTREEITEM InsertNode(HTREEITEM parent, std::unique_ptr<TNode> node);
   void AddChildren(HTREEITEM item);
   void DeleteAllNodes();
