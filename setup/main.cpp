@@ -52,7 +52,7 @@ std::vector<std::string> CommandLineArguments() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   RestrictDllSearchToSystemFolder();
   InitCommonControlsFromSystem();
-  ComApartment com;
+  OleApartment ole;  // the agreement and readme pages host the web browser control in place
   TPageClassRegistration pageClasses;
   TSetupWindows windows;
   return static_cast<int>(RunSetup(CommandLineArguments(), windows));

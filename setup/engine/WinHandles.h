@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <ole2.h>
 
 #include <utility>
 
@@ -127,6 +128,21 @@ class ComApartment {
   }
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool initialised_;
+};
+
+// OLE initialised for this thread while alive: COM in a single-threaded apartment plus what
+// in-place activation of a hosted control (the web browser) needs.
+class OleApartment {
+ public:
+  OleApartment() : initialised_(SUCCEEDED(OleInitialize(nullptr))) {}
+  ~OleApartment() {
+    if (initialised_) OleUninitialize();
+  }
+  OleApartment(const OleApartment&) = delete;
+  OleApartment& operator=(const OleApartment&) = delete;
 
  private:
   bool initialised_;

@@ -8,8 +8,10 @@
 #include "wizard/ComponentForm.h"
 #include "wizard/FinishInsForm.h"
 #include "wizard/FirsForm.h"
+#include "wizard/InsProtectForm.h"
 #include "wizard/ReadyForm.h"
 #include "wizard/SelectInsFolderForm.h"
+#include "wizard/SoftDescriptionForm.h"
 #include "wizard/StartFolderForm.h"
 #include "wizard/StartInsForm.h"
 
@@ -33,6 +35,8 @@ void RegisterPageClass(const std::string& className, TPageFactory factory) {
 
 void RegisterPageClasses() {
   RegisterPage<TfrmFirst>("TfrmFirst");
+  RegisterPage<TfrmProtect>("TfrmProtect");
+  RegisterPage<TfrmSoftDescription>("TfrmSoftDescription");
   RegisterPage<TfrmStartFolder>("TfrmStartFolder");
   RegisterPage<TfrmComponent>("TfrmComponent");
   RegisterPage<TfrmSelectInsFolder>("TfrmSelectInsFolder");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "wizard/ui/Button.h"
+#include "wizard/ui/KeyTargets.h"
 #include "wizard/ui/PendingError.h"
 
 namespace ui {
@@ -205,7 +206,9 @@ int TForm::ShowModal() {
         CloseQuery();
         break;
       }
-      if (PressFocusedButton(message)) {
+      if (OfferKeyToTargets(message)) {
+        // handled: a hosted document moved or scrolled inside itself
+      } else if (PressFocusedButton(message)) {
         // handled: Enter on a push button presses that button
       } else if (!IsDialogMessageW(Handle(), &message)) {
         TranslateMessage(&message);

@@ -1,0 +1,110 @@
+#include "wizard/ui/RichEdit.h"
+
+#include <richedit.h>
+
+#include <stdexcept>
+
+namespace ui {
+namespace {
+
+constexpr wchar_t kRichEditClass[] = L"RICHEDIT50W";
+// The control stops at 32767 characters unless told otherwise; agreements run longer.
+constexpr LPARAM kTextLimit = 0x7FFFFFFE;
+
+class TRichEditLibrary {
+ public:
+  TRichEditLibrary() {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) FModule = LoadLibraryW((std::wstring(folder, length) + L"\\msftedit.dll").c_str());
+  }
+  ~TRichEditLibrary() {
+    if (FModule != nullptr) FreeLibrary(FModule);
+  }
+  TRichEditLibrary(const TRichEditLibrary&) = delete;
+  TRichEditLibrary& operator=(const TRichEditLibrary&) = delete;
+
+  HMODULE Module() const { return FModule; }
+
+ private:
+  HMODULE FModule = nullptr;
+};
+
+void LoadRichEditLibrary() {
+  static TRichEditLibrary library;
+  if (library.Module() == nullptr) {
+    throw std::runtime_error("msftedit.dll cannot be loaded, Windows error " + std::to_string(GetLastError()));
+  }
+}
+
+struct TStreamSource {
+  std::string_view Bytes;
+  std::size_t Offset = 0;
+};
+
+DWORD CALLBACK ReadStream(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
+  auto* source = reinterpret_cast<TStreamSource*>(cookie);
+  const std::size_t left = source->Bytes.size() - source->Offset;
+  const std::size_t count = left < static_cast<std::size_t>(wanted) ? left : static_cast<std::size_t>(wanted);
+  source->Bytes.copy(reinterpret_cast<char*>(buffer), count, source->Offset);
+  source->Offset += count;
+  *given = static_cast<LONG>(count);
+  return 0;
+}
+
+}  // namespace
+
+TRichEdit::TRichEdit(TWinControl& parent, const TBounds& bounds) : TWinControl(&parent, bounds, {}) {
+  LoadRichEditLibrary();
+  CreateSystemWindow(kRichEditClass, WS_EX_CLIENTEDGE,
+                     WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL);
+  SendMessageW(Handle(), EM_EXLIMITTEXT, 0, kTextLimit);
+  AddKeyTarget(this);
+}
+
+TRichEdit::~TRichEdit() { RemoveKeyTarget(this); }
+
+bool TRichEdit::StreamIn(std::string_view bytes, UINT format) {
+  if (Handle() == nullptr) return false;
+  TStreamSource source{bytes};
+  EDITSTREAM stream{};
+  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+  stream.pfnCallback = ReadStream;
+  SendMessageW(Handle(), EM_STREAMIN, format, reinterpret_cast<LPARAM>(&stream));
+  SendMessageW(Handle(), EM_SETSEL, 0, 0);
+  return stream.dwError == 0;
+}
+
+void TRichEdit::SetPlainText(std::wstring_view text) {
+  // Streamed rather than set as the window text, which the control would read as RTF when it
+  // starts with "{\rtf".
+  StreamIn(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)),
+           SF_TEXT | SF_UNICODE);
+}
+
+bool TRichEdit::LoadRtf(std::string_view rtf) {
+  if (StreamIn(rtf, SF_RTF)) return true;
+  SetPlainText(L"");
+  return false;
+}
+
+std::wstring TRichEdit::PlainText() const {
+  if (Handle() == nullptr) return {};
+  const int length = GetWindowTextLengthW(Handle());
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), &text[0], length + 1)));
+  return text;
+}
+
+int TRichEdit::FirstVisibleLine() const {
+  return Handle() == nullptr ? 0 : static_cast<int>(SendMessageW(Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
+}
+
+bool TRichEdit::TranslateKey(const MSG& message) {
+  // With the focus inside, the control scrolls by itself.
+  if (Handle() == nullptr || message.hwnd == Handle() || !IsPageKeyFor(message, Handle())) return false;
+  SendMessageW(Handle(), EM_SCROLL, message.wParam == VK_NEXT ? SB_PAGEDOWN : SB_PAGEUP, 0);
+  return true;
+}
+
+}  // namespace ui
