@@ -2,7 +2,7 @@
 // then replaces the destination in one step.
 #include <windows.h>
 
-#include <cstdlib>
+#include <utility>
 
 #include "engine/InstallWizard.h"
 #include "engine/SetupError.h"
@@ -16,14 +16,11 @@
 
 namespace {
 
-// "kv_" + a number from 1000 to 9998 + ".tmp", in `folder` (which ends with a backslash).
-std::string TemporaryName(const std::string& folder) { return folder + "kv_" + std::to_string(1000 + std::rand() % 8999) + ".tmp"; }
-
 // The temporary file of one install: removed unless it was moved into place, so that an error
 // or a cancelled disc prompt leaves nothing half-written beside the destination.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& path) : file_(path) {}
+  explicit TemporaryFile(OutputFile file) : file_(std::move(file)) {}
   ~TemporaryFile() {
     if (keep_) return;
     file_.Close();
@@ -72,7 +69,7 @@ void TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr
 
   std::unique_ptr<TemporaryFile> created;
   try {
-    created = std::make_unique<TemporaryFile>(TemporaryName(folder));
+    created = std::make_unique<TemporaryFile>(OutputFile::CreateTemporary(folder));
   } catch (const SetupError& error) {
     throw SetupError("无法安装文件“" + destination + "”。" + error.what());
   }

@@ -1,8 +1,6 @@
 // The install run: every change to the machine, in a fixed order.
 #include <windows.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 
 #include "engine/InstallWizard.h"
@@ -10,6 +8,7 @@
 #include "engine/WinFiles.h"
 #include "format/PackageLayout.h"
 #include "settings/CommaList.h"
+#include "settings/FileNames.h"
 #include "settings/InstallPaths.h"
 #include "settings/TextRoutines.h"
 
@@ -37,7 +36,6 @@ void TInstallWizard::RunInstall() {
   // The first step rewrites the destinations in place; a second run would resolve them again.
   if (FRunStarted) throw std::logic_error("the install run has already run");
   FRunStarted = true;
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
   if (FTrailer.Method == 2) FZipDLL->LoadDecompressor(FDecompressorFile);
   ResolveTargets();
   RunComponents(0);
@@ -133,7 +131,8 @@ void TInstallWizard::FinishFiles() {
 
 void TInstallWizard::WriteUninstaller() {
   const std::string folder = ResolveFolder(FInfo->GetUninstallFolder());
-  const std::string name = FInfo->GetUninstallName();
+  // The name comes from the product name: "卸载 B/S 系统" must still give one file of a valid name.
+  const std::string name = MakeValidFileName(FInfo->GetUninstallName());
   const std::string uninstaller = JoinPath(folder, name + ".exe");
   const std::string log = JoinPath(folder, name + ".log");
   std::string parent = ExtractFilePath(uninstaller);

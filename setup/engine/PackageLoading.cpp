@@ -1,15 +1,14 @@
 // Loading the package: trailer, information block, support files.
 #include <windows.h>
 
-#include <ctime>
-#include <cstdlib>
-
 #include "engine/CustomInstallWizard.h"
+#include "engine/SetupError.h"
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
 #include "engine/WorkFolder.h"
 #include "format/PackageReader.h"
 #include "format/FormatError.h"
+#include "settings/FileNames.h"
 #include "settings/TextRoutines.h"
 #include "settings/WinText.h"
 
@@ -22,7 +21,18 @@ std::string GetEnvVar(const std::string& name) {
   std::wstring value(length, L'\0');
   length = GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
   value.resize(length);
-  return wintext::ToGbk(value);
+  return GbkPathFromWindows(value);
+}
+
+// A record whose name could put its file somewhere the package does not describe ("..", a device,
+// a name Windows would change) ends loading before anything is unpacked or installed.
+void CheckFileRecordNames(const std::vector<TCOMPILE_FILE_DATA>& files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string problem = FileRecordNameProblem(files[i].FileName, files[i].FileType);
+    if (problem.empty()) continue;
+    throw SetupError("安装包中的第 " + std::to_string(i + 1) + " 个文件记录（“" + files[i].FileName + "”）的" + problem +
+                     "。安装程序没有安装任何文件。");
+  }
 }
 
 }  // namespace
@@ -31,7 +41,6 @@ TCustomInstallWizard::TCustomInstallWizard()
     : FInfo(std::make_unique<TCompileInfo>(&GetEnvVar)),
       FZipDLL(std::make_unique<TZipDLL>()),
       FLanguage("中文简体") {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
 TCustomInstallWizard::~TCustomInstallWizard() = default;
@@ -82,6 +91,7 @@ void TCustomInstallWizard::ReadInfoBlock(format::ByteSource& source) {
   WriteModule(package->CodecLibrary, FCodecFile);
   FInfo->FData = std::move(package->Settings);
   FInfo->ParseData();
+  CheckFileRecordNames(FInfo->FFileList);
   FBlocks = std::move(package->Blocks);
 }
 
@@ -96,8 +106,9 @@ void TCustomInstallWizard::ExtractSupportFiles(format::ByteSource& source) {
     file.DestDir = file.FileName;
     std::string target;
     if (file.FileType == 3) {
+      // The folder part ends with its separator, a "\" or a "/".
       std::string parent = ExtractFilePath(file.FileName);
-      if (EndsWithBackslash(parent)) parent.pop_back();
+      if (!parent.empty()) parent.pop_back();
       std::string subfolder = ExtractFileName(parent);
       ForceDirectories(folder + subfolder);
       target = folder + subfolder + "\\" + ExtractFileName(file.FileName);

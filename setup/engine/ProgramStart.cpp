@@ -94,7 +94,12 @@ SetupExitCode RelaunchElevated(const std::string& program, const std::string& pa
 }
 
 SetupExitCode RunSetup(const std::vector<std::string>& arguments, TStartupWindows& windows) {
-  InitProgramPaths();
+  try {
+    InitProgramPaths();
+  } catch (const SetupError& error) {
+    ShowError(std::string("安装程序无法继续：\r\n\r\n") + error.what());
+    return SetupExitCode::Failed;
+  }
   TOSVersion version;
   if (GetOSVersionInfo(version) && version.MajorVersion >= 6 && arguments.empty()) {
     // The elevated copy does the work; "-1" only marks it and is never read. Its exit code

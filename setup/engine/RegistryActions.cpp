@@ -36,7 +36,7 @@ std::string EnvironmentValue(const char* name) {
   DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
   if (length == 0 || length >= size) return std::string();
   value.resize(length);
-  return wintext::ToGbk(value);
+  return GbkPathFromWindows(value);
 }
 
 // Opens the key for writing values, creating it (and its parents) when missing.
@@ -72,7 +72,9 @@ void TInstallWizard::WriteRegValue(TCOMPILE_REG_DATA& record) {
   // Display root, root key name, subkey path.
   TStringList elements = SplitText(record.KeyPath, "\\");
   HKEY root = RootKeyByName(elements.size() > 1 ? elements[1] : std::string());
-  const std::string subkey = TextAfter(TextAfter(record.KeyPath, "\\"), "\\");
+  // Empty pieces (two backslashes in a row, a trailing one) are dropped, as the uninstaller reads
+  // the logged path: it must remove values from the very key they were written to.
+  const std::string subkey = JoinPathList(SplitText(TextAfter(TextAfter(record.KeyPath, "\\"), "\\"), "\\"));
 
   UniqueRegKey key;
   if (!CreateKeyForWriting(root, subkey, key)) return;

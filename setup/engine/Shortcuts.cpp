@@ -4,6 +4,7 @@
 
 #include "engine/InstallWizard.h"
 #include "engine/WinFiles.h"
+#include "settings/FileNames.h"
 #include "settings/GbkText.h"
 #include "settings/ShellLinks.h"
 #include "settings/TextRoutines.h"
@@ -31,7 +32,8 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
   if (gbk::EqualsIgnoreAsciiCase(place, kStartMenuWord)) {
     if (FParms.StartMenuIcons) {
       base = GetSpecialFolder(CSIDL_PROGRAMS);
-      if (!base.empty() && !FParms.StartMenuFolder.empty()) base = JoinPath(base, FParms.StartMenuFolder);
+      const std::string startMenuFolder = MakeValidFolderPath(FParms.StartMenuFolder);
+      if (!base.empty() && !startMenuFolder.empty()) base = JoinPath(base, startMenuFolder);
     }
   } else if (gbk::EqualsIgnoreAsciiCase(place, kDesktopWord)) {
     if (FParms.DesktopIcon) base = GetSpecialFolder(CSIDL_DESKTOP);
@@ -43,11 +45,14 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
   }
   if (base.empty()) return;
 
-  std::string folder = base + "\\" + rest;
+  // Folder and link names come from package text and the user's entry (a product name "B/S 系统",
+  // say): each is made a valid name, so none can fail the install or lead out of its folder.
+  std::string folder = base + "\\" + MakeValidFolderPath(rest);
   if (EndsWithBackslash(folder)) folder.pop_back();
   if (!DirectoryExists(folder)) FUnsLib->CreateDirs(folder);
 
-  const std::string linkName = shortcut.Name + ".lnk";
+  const std::string name = MakeValidFileName(shortcut.Name);
+  const std::string linkName = name + ".lnk";
   const std::string linkPath = folder + "\\" + linkName;
   // A link of the same name goes whatever replaces it, also when an Internet shortcut does.
   if (FileExists(linkPath)) DeleteFileGbk(linkPath);
@@ -63,7 +68,7 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
       break;
     }
     case kInternetShortcut:
-      FUnsLib->AddFile(CreateUrlShortcut(shortcut.Name, shortcut.Target, folder, shortcut.IconFile), 0, kUnsFile);
+      FUnsLib->AddFile(CreateUrlShortcut(name, shortcut.Target, folder, shortcut.IconFile), 0, kUnsFile);
       break;
     case kLinkWhenTargetSet:
       if (shortcut.Target.empty()) break;

@@ -24,7 +24,7 @@ void InitProgramPaths() {
     }
     path.resize(path.size() * 2);
   }
-  ExePath = wintext::ToGbk(path);
+  ExePath = GbkPathFromWindows(path);
   ExeDir = ExtractFilePath(ExePath);
 }
 
@@ -36,7 +36,7 @@ void TTempFiles::DeleteAll() {
 std::string GetTempDir() {
   wchar_t buffer[MAX_PATH + 1] = {};
   DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-  std::string folder = wintext::ToGbk(std::wstring(buffer, length));
+  std::string folder = GbkPathFromWindows(std::wstring(buffer, length));
   if (!EndsWithBackslash(folder)) folder += '\\';
   return folder;
 }

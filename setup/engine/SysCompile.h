@@ -11,7 +11,8 @@ extern std::string ExePath;
 // Disc mode: the source medium's folder, ending with a backslash; empty otherwise.
 extern std::string DiscPath;
 
-// Sets ExeDir and ExePath from the running module.
+// Sets ExeDir and ExePath from the running module. Throws SetupError when GBK cannot hold the
+// path and the volume gives no short form that it can (see GbkPathFromWindows).
 void InitProgramPaths();
 
 // Files written to the temporary folder (auxiliary modules, support files). Each is deleted, in
@@ -32,7 +33,8 @@ class TTempFiles {
 };
 extern TTempFiles TempFiles;
 
-// The temporary folder as Windows gives it, ending with a backslash.
+// The temporary folder as Windows gives it (in its short form when GBK cannot hold it), ending
+// with a backslash. Throws SetupError as GbkPathFromWindows does.
 std::string GetTempDir();
 // A new GUID in registry form without braces: 36 characters, uppercase hexadecimal, 8-4-4-4-12.
 std::string NewGuidName();

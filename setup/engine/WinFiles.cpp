@@ -1,5 +1,7 @@
 #include "engine/WinFiles.h"
 
+#include <ntsecapi.h>
+
 #include "engine/SetupError.h"
 #include "settings/GbkText.h"
 #include "settings/TextRoutines.h"
@@ -11,6 +13,16 @@ DWORD Attributes(const std::string& path) { return GetFileAttributesW(wintext::T
 
 // Large reads and writes are split so each call's length fits a DWORD with room to spare.
 constexpr std::size_t kMaxIoBytes = 64u * 1024 * 1024;
+
+// 64 bits from the system's random source (RtlGenRandom, there since Windows XP). Should it ever
+// fail, the clock and the process make a number that is at least not the same for every run.
+std::uint64_t RandomNumber() {
+  std::uint64_t number = 0;
+  if (RtlGenRandom(&number, sizeof(number))) return number;
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return static_cast<std::uint64_t>(counter.QuadPart) * 0x9E3779B97F4A7C15ull ^ GetCurrentProcessId();
+}
 
 }  // namespace
 
@@ -41,6 +53,26 @@ bool DeleteFileGbk(const std::string& path) { return DeleteFileW(wintext::ToWide
 
 bool CopyFileGbk(const std::string& from, const std::string& to, bool overwrite) {
   return CopyFileW(wintext::ToWide(from).c_str(), wintext::ToWide(to).c_str(), overwrite ? FALSE : TRUE) != 0;
+}
+
+std::string GbkPathFromWindows(std::wstring_view path) {
+  std::string gbk;
+  if (wintext::ToGbkExact(path, gbk)) return gbk;
+  const std::wstring full(path);
+  std::wstring shortPath(MAX_PATH, L'\0');
+  DWORD length = GetShortPathNameW(full.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  if (length >= shortPath.size()) {
+    shortPath.resize(length);
+    length = GetShortPathNameW(full.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  }
+  if (length > 0 && length < shortPath.size()) {
+    shortPath.resize(length);
+    if (wintext::ToGbkExact(shortPath, gbk)) return gbk;
+  }
+  throw SetupError("路径“" + wintext::ToGbk(path) +
+                   "”中含有简体中文（GBK）编码无法表示的字符，而该位置没有可用的短文件名（8.3 格式），"
+                   "安装程序无法使用它。请把安装程序放到名称只含中文、英文字母和数字的文件夹中，"
+                   "或换一个这样的文件夹后再试。");
 }
 
 std::string SystemErrorText(DWORD error) {
@@ -84,6 +116,38 @@ void FileSource::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t len
   }
 }
 
+OutputFile OutputFile::CreateTemporary(const std::string& folder) {
+  // The old visible names first (kv_1000.tmp to kv_9998.tmp); when one after another is taken,
+  // names of 64 random bits, which no one can fill in advance.
+  constexpr int kShortNameTries = 32;
+  constexpr int kTries = 64;
+  DWORD error = ERROR_FILE_EXISTS;
+  std::string path;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const std::uint64_t random = RandomNumber();
+    std::string number;
+    if (attempt < kShortNameTries) {
+      number = std::to_string(1000 + random % 8999);
+    } else {
+      static const char kDigits[] = "0123456789abcdef";
+      for (int shift = 60; shift >= 0; shift -= 4) number += kDigits[(random >> shift) & 0xF];
+    }
+    path = folder + "kv_" + number + ".tmp";
+    const std::wstring widePath = wintext::ToWide(path);
+    // CREATE_NEW fails on any existing entry of the name; with FILE_FLAG_OPEN_REPARSE_POINT a
+    // dangling link counts as one instead of having its target created.
+    UniqueHandle file(CreateFileW(widePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file.Valid()) return OutputFile(path, std::move(file));
+    error = GetLastError();
+    // A folder or a file waiting to be deleted answers "access denied"; it is a taken name too.
+    const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                       (error == ERROR_ACCESS_DENIED && GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES);
+    if (!taken) break;
+  }
+  throw SetupError("无法创建临时文件“" + path + "”：" + SystemErrorText(error));
+}
+
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   file_.Reset(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -105,17 +169,16 @@ void OutputFile::Write(const std::uint8_t* data, std::size_t length) {
 }
 
 void WriteFileReplacing(const std::string& path, format::ByteView bytes) {
-  const std::string temporary = path + ".new";
-  {
-    OutputFile file(temporary);
-    try {
-      file.Write(bytes);
-    } catch (...) {
-      file.Close();
-      DeleteFileGbk(temporary);
-      throw;
-    }
+  OutputFile file = OutputFile::CreateTemporary(ExtractFilePath(path));
+  const std::string temporary = file.Path();
+  try {
+    file.Write(bytes);
+  } catch (...) {
+    file.Close();
+    DeleteFileGbk(temporary);
+    throw;
   }
+  file.Close();
   if (!MoveFileExW(wintext::ToWide(temporary).c_str(), wintext::ToWide(path).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD error = GetLastError();

@@ -43,7 +43,8 @@ TIniFile::TIniFile(std::string_view content) {
 
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
-      std::size_t close = line.find(']');
+      // The second byte of a Chinese character may be 0x5D, the byte of "]" (郵, 註, 閉).
+      std::size_t close = gbk::Find(line, "]", 1);
       std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
       FSections.push_back(Section{std::string(name), {}});
       current = &FSections.back();

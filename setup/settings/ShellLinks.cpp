@@ -70,7 +70,7 @@ std::string HresultText(HRESULT result) { return SystemErrorText(static_cast<DWO
 std::string GetSpecialFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(GetActiveWindow(), csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return std::string();
-  return wintext::ToGbk(path);
+  return GbkPathFromWindows(path);
 }
 
 void CreateShellLink(const std::string& folder, const std::string& linkFileName, const std::string& target,

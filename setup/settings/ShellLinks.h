@@ -9,6 +9,7 @@
 
 // The file-system path of the shell special folder with this CSIDL number (CSIDL_PROGRAMS,
 // CSIDL_DESKTOP, CSIDL_APPDATA, ...), without trailing backslash; empty when the shell gives none.
+// A path GBK cannot hold comes in its short form, or throws SetupError (see GbkPathFromWindows).
 std::string GetSpecialFolder(int csidl);
 
 // Writes folder + "\" + linkFileName (which carries ".lnk") as a shell link to `target` with

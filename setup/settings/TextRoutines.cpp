@@ -62,11 +62,12 @@ std::string ReplaceText(std::string_view text, std::string_view pattern, std::st
 
 namespace {
 
-// Position just after the last real "\" (or ":" when `includeColon`), 0 when there is none.
-std::size_t AfterLastSeparator(std::string_view path, bool includeColon) {
+// Position just after the last real "\", "/" or ":", 0 when there is none. Windows takes "/" for
+// "\" in a path, so a name part split only at "\" could still hold "../" and climb out of its folder.
+std::size_t AfterLastSeparator(std::string_view path) {
   std::size_t after = 0;
   for (std::size_t pos = 0; pos < path.size(); pos += gbk::CharLength(path, pos)) {
-    if (gbk::CharLength(path, pos) == 1 && (path[pos] == '\\' || (includeColon && path[pos] == ':'))) {
+    if (gbk::CharLength(path, pos) == 1 && (path[pos] == '\\' || path[pos] == '/' || path[pos] == ':')) {
       after = pos + 1;
     }
   }
@@ -76,9 +77,9 @@ std::size_t AfterLastSeparator(std::string_view path, bool includeColon) {
 }  // namespace
 
 std::string ExtractFilePath(std::string_view path) {
-  return std::string(path.substr(0, AfterLastSeparator(path, true)));
+  return std::string(path.substr(0, AfterLastSeparator(path)));
 }
 
 std::string ExtractFileName(std::string_view path) {
-  return std::string(path.substr(AfterLastSeparator(path, true)));
+  return std::string(path.substr(AfterLastSeparator(path)));
 }

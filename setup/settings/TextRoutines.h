@@ -33,9 +33,10 @@ std::string ReplaceText(std::string_view text, std::string_view pattern, std::st
 // Whether the text ends with a real backslash character (not the second byte of a Chinese one).
 bool EndsWithBackslash(std::string_view text);
 
-// The folder part of a path: everything up to and including its last real backslash; empty when
-// there is none.
+// The folder part of a path: everything up to and including its last separator (a real backslash,
+// a "/" or the colon of a drive); empty when there is none.
 std::string ExtractFilePath(std::string_view path);
 
-// The name part of a path: everything after its last real backslash (or colon of a drive).
+// The name part of a path: everything after its last separator (a real backslash, a "/" or the
+// colon of a drive).
 std::string ExtractFileName(std::string_view path);

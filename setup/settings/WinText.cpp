@@ -22,4 +22,22 @@ std::string ToGbk(std::wstring_view wide) {
   return gbk;
 }
 
+bool ToGbkExact(std::wstring_view wide, std::string& gbk) {
+  if (wide.empty()) {
+    gbk.clear();
+    return true;
+  }
+  BOOL usedDefault = FALSE;
+  const int size = static_cast<int>(wide.size());
+  int length = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr,
+                                   &usedDefault);
+  if (length <= 0 || usedDefault) return false;
+  std::string converted(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, converted.data(), length, nullptr,
+                      &usedDefault);
+  if (usedDefault) return false;
+  gbk = std::move(converted);
+  return true;
+}
+
 }  // namespace wintext

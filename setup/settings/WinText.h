@@ -19,4 +19,8 @@ std::wstring ToWide(std::string_view gbk);
 // UTF-16 to GBK. Characters without a GBK form become '?'.
 std::string ToGbk(std::wstring_view wide);
 
+// UTF-16 to GBK when GBK holds every character exactly (no '?', no look-alike such as "c" for
+// "ç"); false, with `gbk` unchanged, when it does not.
+bool ToGbkExact(std::wstring_view wide, std::string& gbk);
+
 }  // namespace wintext

@@ -44,6 +44,30 @@ TEST(IniFile, CutsValuesTo2047BytesOnACharacterBoundary) {
   EXPECT_EQ(ini.ReadString("s", "c", "").size(), 2046u);
 }
 
+TEST(IniFile, SectionNamesEndAtTheFirstRealClosingBracket) {
+  // 郵 (E0 5D), 註 (D4 5D) and 閉 (E9 5D) end in the byte of "]".
+  struct Case {
+    std::string header, section;
+  } cases[] = {
+      {"[郵件]", "郵件"},
+      {"[註冊]", "註冊"},
+      {"[開閉]", "開閉"},
+      {"[郵]", "郵"},
+      {"[ 郵件 ]", "郵件"},
+      {"[plain]", "plain"},
+      {"[a]b]", "a"},
+      {"[郵]x]", "郵"},
+      {"[no end", "no end"},
+  };
+  for (const Case& c : cases) {
+    TIniFile pack("[Language]\r\n名称=" + c.section + "\r\n" + c.header + "\r\n001=text\r\n");
+    EXPECT_EQ(pack.ReadString(c.section, "001", "absent"), "text") << c.header;
+    std::vector<std::string> texts;
+    EXPECT_TRUE(LoadLanguageTexts(pack, "名称", texts)) << c.header;
+    EXPECT_EQ(texts, std::vector<std::string>{"001=text"}) << c.header;
+  }
+}
+
 TEST(LanguageTexts, LoadsTheChosenLanguageInFileOrder) {
   TIniFile pack(kPack);
   std::vector<std::string> texts = {"old=kept"};

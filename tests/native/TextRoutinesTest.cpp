@@ -63,6 +63,9 @@ TEST(PathParts, NamesAndFoldersStepOverChineseCharacters) {
   EXPECT_EQ(ExtractFileName("C:\\" + kBackslashChar + ".txt"), kBackslashChar + ".txt");
   EXPECT_EQ(ExtractFilePath("app.exe"), "");
   EXPECT_EQ(ExtractFileName("D:app.exe"), "app.exe");
+  // Windows reads "/" as "\", so it separates the name too.
+  EXPECT_EQ(ExtractFileName("D:\\build\\../../windows/evil.txt"), "evil.txt");
+  EXPECT_EQ(ExtractFilePath("D:\\build\\../x.txt"), "D:\\build\\../");
 }
 
 TEST(CommaList, ReadsItemsAsTheSettingsWriteThem) {

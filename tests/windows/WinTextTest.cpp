@@ -28,6 +28,25 @@ TEST(WinText, ConvertsWithCodePage936WhateverTheAnsiCodePage) {
   EXPECT_EQ(wintext::ToGbk(wintext::ToWide("a\\" + kInstallTest)), "a\\" + kInstallTest);
 }
 
+TEST(WinText, ExactConversionRefusesCharactersGbkCannotHold) {
+  struct Case {
+    std::wstring wide;
+    bool exact;
+    std::string gbk;
+  } cases[] = {
+      {L"", true, ""},
+      {L"C:\\\x4E2D\x6587", true, "C:\\" + kChinese},
+      {L"caf\xE9", true, "caf\xA8\xA6"},  // GBK holds the é of pinyin
+      {L"C:\\Fran\xE7ois", false, ""},    // no ç: neither "?" nor a look-alike "c" will do
+      {L"\xD55C\xAE00", false, ""},       // Hangul
+  };
+  for (const Case& c : cases) {
+    std::string gbk = "unchanged";
+    EXPECT_EQ(wintext::ToGbkExact(c.wide, gbk), c.exact);
+    EXPECT_EQ(gbk, c.exact ? c.gbk : "unchanged");
+  }
+}
+
 TEST(WinText, FileWithChineseNameIsWrittenAndFoundByThatName) {
   const std::wstring folder = TempFolder();
   const std::wstring path = folder + wintext::ToWide(kInstallTest + ".txt");

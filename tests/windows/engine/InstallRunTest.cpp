@@ -2,6 +2,8 @@
 // damaged data, the uninstaller step. Destinations lie in the test's own folder.
 #include "EngineTestSupport.h"
 
+#include <algorithm>
+
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
 #include "format/ChunkStream.h"
@@ -73,6 +75,16 @@ TEST_F(InstallRun, CopiesFilesCountsProgressAndRecordsWhatItCreated) {
   EXPECT_EQ(log[2].FileName, folder + "app\\sub\\big.bin");
   EXPECT_EQ(log[2].Kind, 0);
   EXPECT_EQ(log[2].Flags, kOverwrite);
+}
+
+TEST_F(InstallRun, BuildPathsWithSlashesCannotClimbOutOfTheDestination) {
+  PackedFile file = Installed(1, "x", "data", "app\\sub");
+  file.Entry.FileName = "D:\\build\\../../evil.txt";
+  TInstallWizard& wizard = Load({}, {file});
+  wizard.RunInstall();
+  EXPECT_EQ(ReadFileText(folder + "app\\sub\\evil.txt"), "data");
+  EXPECT_FALSE(FileExists(folder + "evil.txt"));
+  EXPECT_FALSE(FileExists(folder + "app\\evil.txt"));
 }
 
 TEST_F(InstallRun, ExistingFilesAndTheOSFilterDecideWhatIsCopied) {
@@ -294,6 +306,55 @@ TEST_F(InstallRun, UninstallerLogAndShortcutNameFollowTheLanguage) {
     EXPECT_TRUE(shortcutLogged) << c.shortcut;
     // The uninstaller and its log are not in the log.
     for (const auto& entry : parsed.Files) EXPECT_EQ(entry.FileName.find(".log"), std::string::npos);
+  }
+}
+
+TEST_F(InstallRun, ProductNamesWindowsCannotHoldInANameStillGiveAnUninstaller) {
+  struct Case {
+    std::string product, fileName;
+  } cases[] = {
+      {"B/S 管理系统", "卸载 B_S 管理系统"},
+      {"A:B", "卸载 A_B"},
+      {"What?", "卸载 What_"},
+      {"示例公司 Ltd.", "卸载 示例公司 Ltd"},
+      {"..\\..\\x", "卸载 .._.._x"},
+  };
+  for (const Case& c : cases) {
+    const std::string tag = std::to_string(&c - cases);
+    const std::string app = folder + "inst-" + tag + "\\";
+    TInstallWizard& wizard = Load({{"", "产品名称", c.product},
+                                   {"Compile", "卸载程序", "启用", 2},
+                                   {"Compile", "卸载程序名称", "卸载 %产品名称%", 2},
+                                   {"Compile", "卸载程序存放位置", "指定安装位置\\" + app + "bin", 2},
+                                   {"Compile", "卸载程序快捷方式存放位置", "桌面\\测试-" + tag + "\\%产品名称%", 2}},
+                                  {});
+    wizard.FParms.DesktopIcon = true;
+    wizard.RunInstall();
+    EXPECT_TRUE(wizard.FInstalled) << c.product;
+    EXPECT_EQ(ReadFileText(app + "bin\\" + c.fileName + ".exe"), "MZuns") << c.product;
+    const std::string log = ReadFileText(app + "bin\\" + c.fileName + ".log");
+    ASSERT_FALSE(log.empty()) << c.product;
+    const format::UninstallLog parsed = format::ReadUninstallLog(format::ByteView(log));
+    EXPECT_EQ(parsed.Head.ProductName, c.product);
+    // The shortcut lies in a folder of a valid name below the desktop folder of the test.
+    std::string shortcut;
+    for (const auto& entry : parsed.Files) {
+      if (ExtractFileName(entry.FileName) == c.fileName + ".lnk") shortcut = entry.FileName;
+    }
+    EXPECT_TRUE(FileExists(shortcut)) << c.product << ": " << shortcut;
+    EXPECT_NE(shortcut.find("\\测试-" + tag + "\\"), std::string::npos) << shortcut;
+    // Nothing else in the uninstaller's folder: no half-written file of another name.
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    UniqueFindHandle search(FindFirstFileW(wintext::ToWide(app + "bin\\*").c_str(), &found));
+    if (search.Valid()) {
+      do {
+        const std::string name = wintext::ToGbk(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+      } while (FindNextFileW(search.Get(), &found));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{c.fileName + ".exe", c.fileName + ".log"})) << c.product;
   }
 }
 

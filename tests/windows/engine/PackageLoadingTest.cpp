@@ -287,5 +287,56 @@ TEST_F(PackageLoading, MissingDataVolumeIsReported) {
   }
 }
 
+TEST_F(PackageLoading, HostileFileNamesAreRefusedBeforeAnythingIsUnpacked) {
+  struct Case {
+    std::uint8_t type;
+    std::string fileName;
+  } cases[] = {
+      {0, "D:\\build\\.."},
+      {0, "D:\\build\\sub/.."},
+      {0, "D:\\build\\"},
+      {0, "D:\\build\\con.txt"},
+      {0, "D:\\build\\app.exe."},
+      {0, "D:\\build\\app.exe "},
+      {0, "D:\\build\\a?.exe"},
+      {2, "C:\\img\\.."},
+      {3, "C:\\redist\\..\\setup.exe"},
+      {3, "C:\\redist/../setup.exe"},
+      {4, "C:\\lang/NUL"},
+  };
+  for (const Case& c : cases) {
+    // A good support file comes first: it must not be unpacked either.
+    PackedFile good = SupportFile(1, 2, "C:\\img\\bak.jpg", "jpeg");
+    PackedFile hostile = SupportFile(2, c.type, c.fileName, "evil");
+    WriteAppendedPackage({}, {good, hostile});
+    TInstallWizard& wizard = NewEngine();
+    try {
+      wizard.LoadPackage({}, {}, {});
+      ADD_FAILURE() << "loaded: " << c.fileName;
+    } catch (const SetupError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("第 2 个文件记录（“" + c.fileName + "”）"), std::string::npos) << message;
+    }
+    // Only the three modules were written; no support file, no folder for them.
+    EXPECT_EQ(TempFiles.Items().size(), 3u) << c.fileName;
+    EXPECT_EQ(wizard.FInfo->FFileList[0].FileName, "C:\\img\\bak.jpg") << c.fileName;
+    TempFiles.DeleteAll();
+  }
+}
+
+TEST_F(PackageLoading, NamePartsEndAtSlashesSoFilesStayInTheirFolders) {
+  PackedFile slide = SupportFile(1, 3, "C:\\pics/slides/a.jpg", "slide");
+  PackedFile picture = SupportFile(2, 2, "C:\\img\\../../b.jpg", "picture");
+  WriteAppendedPackage({}, {slide, picture});
+  TInstallWizard& wizard = NewEngine();
+  wizard.LoadPackage({}, {}, {});
+  const std::vector<TCOMPILE_FILE_DATA>& files = wizard.FInfo->FFileList;
+  const std::string unpacked = ExtractFilePath(files[1].FileName);
+  EXPECT_EQ(ExtractFilePath(unpacked.substr(0, unpacked.size() - 1)), GetWorkDir());
+  EXPECT_EQ(files[0].FileName, unpacked + "slides\\a.jpg");
+  EXPECT_EQ(files[1].FileName, unpacked + "b.jpg");
+  EXPECT_EQ(ReadFileText(files[1].FileName), "picture");
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -2,6 +2,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/ProgramStart.h"
+#include "engine/SetupError.h"
 #include "engine/WinFiles.h"
 #include "engine/WinHandles.h"
 #include "settings/WinText.h"
@@ -34,6 +35,33 @@ class ProgramStart : public EngineTest {
  protected:
   RecordingWindows windows;
 };
+
+TEST(PathsFromWindows, PathsGbkCannotHoldAreTakenInTheirShortFormOrRefusedByName) {
+  EXPECT_EQ(GbkPathFromWindows(L"C:\\\x4E2D\x6587\\setup.exe"), "C:\\中文\\setup.exe");
+
+  // An existing folder: its short form when the volume gives one that GBK holds, which names the
+  // same folder; else the refusal.
+  const std::wstring folder = wintext::ToWide(GetTempDir() + NewGuidName()) + L"-Fran\xE7ois";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  try {
+    const std::string gbk = GbkPathFromWindows(folder);
+    EXPECT_EQ(gbk.find('?'), std::string::npos) << gbk;
+    wchar_t longPath[MAX_PATH] = {};
+    ASSERT_NE(GetLongPathNameW(wintext::ToWide(gbk).c_str(), longPath, MAX_PATH), 0u) << gbk;
+    EXPECT_EQ(std::wstring(longPath), folder);
+  } catch (const SetupError& error) {
+    EXPECT_NE(std::string(error.what()).find("-Fran?ois”"), std::string::npos) << error.what();
+  }
+  RemoveDirectoryW(folder.c_str());
+
+  // A path that does not exist has no short form: refused, naming it.
+  try {
+    GbkPathFromWindows(L"C:\\no such folder\\Fran\xE7ois");
+    ADD_FAILURE() << "a path GBK cannot hold was taken";
+  } catch (const SetupError& error) {
+    EXPECT_NE(std::string(error.what()).find("C:\\no such folder\\Fran?ois"), std::string::npos) << error.what();
+  }
+}
 
 TEST_F(ProgramStart, PackageWithPagesShowsMessageBackgroundAndWizard) {
   PackedFile picture = SupportFile(1, 2, "C:\\img\\bg.jpg", "jpeg");

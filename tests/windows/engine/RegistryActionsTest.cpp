@@ -119,6 +119,19 @@ TEST_F(RegistryActions, KeyOnlyRecordsAndOtherTypesCreateTheKeyAlone) {
   EXPECT_EQ(ValueCount(HKEY_CURRENT_USER, "Software\\" + unique + "\\Other"), 0u);
 }
 
+// The uninstaller drops empty pieces of a logged key path; the value must be written to that key
+// (not passed to Windows with the empty pieces in it), or the uninstaller would remove a value of
+// the same name from a key the installer never wrote.
+TEST_F(RegistryActions, KeyPathsWithEmptyPiecesWriteToTheKeyTheUninstallerRemovesFrom) {
+  for (const std::string& keyPath : {"我的电脑\\HKEY_CURRENT_USER\\Software\\\\" + unique + "\\\\Doubled",
+                                     "我的电脑\\HKEY_CURRENT_USER\\Software\\" + unique + "\\Doubled\\"}) {
+    RegDeleteKeyW(HKEY_CURRENT_USER, wintext::ToWide("Software\\" + unique + "\\Doubled").c_str());
+    TCOMPILE_REG_DATA record = Record(keyPath, "V", "written", 0);
+    engine->WriteRegValue(record);
+    EXPECT_EQ(ReadRawValue(HKEY_CURRENT_USER, "Software\\" + unique + "\\Doubled", "V").Exists, true) << keyPath;
+  }
+}
+
 // With no subkey after the root name, the root's own name becomes the subkey.
 TEST_F(RegistryActions, KeyPathOfOnlyARootNamesASubkeyAfterIt) {
   const std::string rootName = "HKEY_CURRENT_USER";
