@@ -55,7 +55,112 @@ std::optional<TLeftover> Check(const std::string& path, TEntry& entry) {
   return std::nullopt;
 }
 
+TDeletionSeam& Seam() {
+  static TDeletionSeam seam;
+  return seam;
+}
+
+// The file functions of Windows Vista and later, looked up so that the program still starts on
+// Windows XP, where deletion falls back to going by the path once it has been checked.
+struct THandleFunctions {
+  decltype(&GetFileInformationByHandleEx) GetInfo = nullptr;
+  decltype(&SetFileInformationByHandle) SetInfo = nullptr;
+  decltype(&GetFinalPathNameByHandleW) FinalPath = nullptr;
+  bool Available() const { return GetInfo != nullptr && SetInfo != nullptr && FinalPath != nullptr; }
+};
+
+const THandleFunctions& HandleFunctions() {
+  static const THandleFunctions functions = [] {
+    THandleFunctions found;
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    auto look = [kernel](const char* name) { return reinterpret_cast<void*>(GetProcAddress(kernel, name)); };
+    found.GetInfo = reinterpret_cast<decltype(found.GetInfo)>(look("GetFileInformationByHandleEx"));
+    found.SetInfo = reinterpret_cast<decltype(found.SetInfo)>(look("SetFileInformationByHandle"));
+    found.FinalPath = reinterpret_cast<decltype(found.FinalPath)>(look("GetFinalPathNameByHandleW"));
+    return found;
+  }();
+  return functions;
+}
+
+// The path Windows reached the open item by, in the DOS form ("C:\..." or "\\server\share\...").
+std::wstring FinalPath(HANDLE item) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = HandleFunctions().FinalPath(item, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::wstring();
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      break;
+    }
+    buffer.resize(length + 1);
+  }
+  if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + buffer.substr(8);
+  if (buffer.rfind(L"\\\\?\\", 0) == 0) return buffer.substr(4);
+  return buffer;
+}
+
+// Whether the open item is the one the path names, reached without a link on the way: Windows
+// names it by the path it really took. Short (8.3) names in the log's path are widened first.
+bool ReachedDirectly(HANDLE item, const std::string& path) {
+  const std::string reached = wintext::ToGbk(FinalPath(item));
+  if (reached.empty()) return false;
+  if (SamePath(reached, path)) return true;
+  const std::wstring wide = wintext::ToWide(path);
+  std::wstring longPath(MAX_PATH, L'\0');
+  DWORD length = GetLongPathNameW(wide.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+  if (length >= longPath.size()) {
+    longPath.resize(length);
+    length = GetLongPathNameW(wide.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+  }
+  if (length == 0 || length >= longPath.size()) return false;
+  longPath.resize(length);
+  return SamePath(reached, wintext::ToGbk(longPath));
+}
+
+// Deletes the checked item through a handle: opened as itself (a link is never followed), held
+// so that no one can rename, replace or delete it meanwhile, checked once more as the handle sees
+// it, and deleted through that handle. `folder` says which kind the log names.
+std::optional<TLeftover> DeleteThroughHandle(const std::string& path, const TEntry& entry, bool folder) {
+  const THandleFunctions& functions = HandleFunctions();
+  const std::wstring widePath = wintext::ToWide(path);
+  const bool readOnly = (entry.Attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  TUniqueHandle item(CreateFileW(widePath.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!item.Valid()) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    return Left(path, ReasonFor(error), error);
+  }
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!functions.GetInfo(item.Get(), FileAttributeTagInfo, &tag, sizeof(tag))) {
+    return Left(path, TLeftReason::Failed, GetLastError());
+  }
+  const TEntry seen{true, 0, tag.FileAttributes, tag.ReparseTag};
+  if (IsLink(seen) || !ReachedDirectly(item.Get(), path)) return Left(path, TLeftReason::Link);
+  if (IsFolder(seen) != folder) return Left(path, TLeftReason::WrongKind);
+  if (Seam()) Seam()(path);
+
+  FILE_BASIC_INFO basic{};
+  const bool clearReadOnly = (tag.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0 || readOnly;
+  if (clearReadOnly && functions.GetInfo(item.Get(), FileBasicInfo, &basic, sizeof(basic))) {
+    FILE_BASIC_INFO writable = basic;
+    writable.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (writable.FileAttributes == 0) writable.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    functions.SetInfo(item.Get(), FileBasicInfo, &writable, sizeof(writable));
+  }
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (functions.SetInfo(item.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) return std::nullopt;
+  const DWORD error = GetLastError();
+  if (clearReadOnly && basic.FileAttributes != 0) functions.SetInfo(item.Get(), FileBasicInfo, &basic, sizeof(basic));
+  if (folder && error == ERROR_DIR_NOT_EMPTY) return Left(path, TLeftReason::NotEmpty, error);
+  return Left(path, ReasonFor(error), error);
+}
+
 }  // namespace
+
+void SetDeletionSeam(TDeletionSeam seam) { Seam() = std::move(seam); }
 
 std::string LinkOnPath(const std::string& path) {
   const TStringList pieces = SplitText(path, "\\");
@@ -78,6 +183,7 @@ std::optional<TLeftover> DeleteRecordedFile(const std::string& path) {
   if (auto stays = Check(path, entry)) return stays;
   if (!entry.Exists) return std::nullopt;
   if (IsFolder(entry)) return Left(path, TLeftReason::WrongKind);
+  if (HandleFunctions().Available()) return DeleteThroughHandle(path, entry, false);
   const std::wstring widePath = wintext::ToWide(path);
   const bool readOnly = (entry.Attributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (readOnly) SetFileAttributesW(widePath.c_str(), entry.Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
@@ -101,6 +207,7 @@ std::optional<TLeftover> RemoveEmptyFolder(const std::string& path) {
       if (name != L"." && name != L"..") return Left(path, TLeftReason::NotEmpty);
     } while (FindNextFileW(find.Get(), &data));
   }
+  if (HandleFunctions().Available()) return DeleteThroughHandle(path, entry, true);
   const std::wstring widePath = wintext::ToWide(path);
   const bool readOnly = (entry.Attributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (readOnly) SetFileAttributesW(widePath.c_str(), entry.Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));

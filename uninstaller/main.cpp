@@ -1,9 +1,9 @@
 // The uninstaller's entry: a GUI program without a window of its own; it speaks through message
 // boxes, or not at all with /S.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,10 +17,36 @@
 
 namespace {
 
+std::wstring SystemFolderWide() {
+  wchar_t folder[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  return std::wstring(folder, length < MAX_PATH ? length : 0);
+}
+
+// Windows looks for some DLLs in the program's own folder first, and this program runs with
+// administrator rights from a folder that may be writable by others: before anything else is
+// loaded, the search is restricted to the system folder. (SetDefaultDllDirectories arrived with a
+// 2011 update, so it is looked up; without it, SetDllDirectoryW(L"") takes the current folder
+// out.) The program imports only DLLs that Windows always takes from the system folder.
+void RestrictDllSearchToSystemFolder() {
+  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  if (setDefault == nullptr || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+}
+
+// The shell's splitter is looked up only after the search is restricted: importing shell32 would
+// have Windows (or Wine) bind it, and what it forwards to, before the program's first line runs.
 std::vector<std::string> CommandLineArguments() {
   std::vector<std::string> arguments;
+  using SplitFunction = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  HMODULE shell = LoadLibraryW((SystemFolderWide() + L"\\shell32.dll").c_str());
+  auto split = shell == nullptr ? nullptr
+                                : reinterpret_cast<SplitFunction>(
+                                      reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")));
+  if (split == nullptr) throw std::runtime_error("shell32.dll: CommandLineToArgvW is missing");
   int count = 0;
-  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  LPWSTR* words = split(GetCommandLineW(), &count);
   if (words == nullptr) return arguments;
   for (int i = 1; i < count; ++i) arguments.push_back(wintext::ToGbk(words[i]));
   LocalFree(words);
@@ -50,6 +76,7 @@ void TellBox(const std::string& message, const std::string& caption, bool proble
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  RestrictDllSearchToSystemFolder();
   try {
     const std::string self = OwnPath();
     // The current folder must not keep an installed folder busy.

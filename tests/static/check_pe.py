@@ -25,8 +25,10 @@ SYSTEM_DLLS = {
     "api-ms-win-crt-runtime-l1-1-0.dll", "bcrypt.dll", "userenv.dll", "shcore.dll",
 }
 
-# Programs that run from download folders import only DLLs that Windows always takes from its
-# system folder (its known DLLs); anything else they load themselves after restricting the search.
+# Programs that run from folders others may write to (setup from download folders, the uninstaller
+# with administrator rights from the install folder) import only DLLs that Windows always takes
+# from its system folder (its known DLLs); anything else they load themselves after restricting
+# the search.
 KNOWN_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
     "oleaut32.dll", "msvcrt.dll", "comdlg32.dll", "shlwapi.dll", "ws2_32.dll", "rpcrt4.dll",
@@ -34,7 +36,7 @@ KNOWN_DLLS = {
     "imagehlp.dll", "wldap32.dll", "nsi.dll", "sechost.dll", "usp10.dll", "lpk.dll", "msctf.dll",
     "clbcatq.dll", "iertutil.dll",
 }
-KNOWN_DLLS_ONLY = {"setup.exe"}
+KNOWN_DLLS_ONLY = {"setup.exe", "uninstall.exe"}
 
 # Expected exports of the auxiliary modules, by file name.
 EXPORTS = {

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Handles.h"
@@ -59,4 +61,53 @@ TEST_F(UninstallLinks, AreNeverFollowed) {
   EXPECT_EQ(ReadFileText(root + "\\target.txt"), "not the installer's");
   EXPECT_FALSE(LinkOnPath(linkedFolder).empty());
   EXPECT_FALSE(LinkOnPath(linkedFile).empty());
+}
+
+// Between the checks and the deletion, someone tries to put something else in the place of each
+// item (as one would swap a folder for a junction): the deletion goes through what was checked,
+// so the swap fails and what was put in its place would never be touched.
+TEST_F(UninstallLinks, AnItemSwappedAfterItsCheckIsNotWhatGoes) {
+  const std::string data = app + "\\Data";
+  MakeFolder(data);
+  WriteFileText(data + "\\data.bin", "installed");
+  WriteFileText(root + "\\outside.txt", "not the installer's");
+  format::UninstallLog log = NewLog();
+  log.Files = {{data, 1, 0}, {data + "\\data.bin", 0, 0}};
+  WriteLog(log);
+
+  std::vector<std::string> seen;
+  std::vector<std::string> swapped;
+  SetDeletionSeam([&](const std::string& path) {
+    seen.push_back(path);
+    // The item moves away and a stranger's file takes its name.
+    const std::wstring wide = wintext::ToWide(path);
+    if (MoveFileExW(wide.c_str(), (wide + L".moved").c_str(), 0)) {
+      swapped.push_back(path);
+      WriteFileText(path, "a stranger's");
+    }
+  });
+  const TUninstallOutcome outcome = Run();
+  SetDeletionSeam(nullptr);
+
+  EXPECT_TRUE(std::find(seen.begin(), seen.end(), data + "\\data.bin") != seen.end());
+  EXPECT_TRUE(std::find(seen.begin(), seen.end(), data) != seen.end());
+  EXPECT_EQ(swapped, std::vector<std::string>()) << "an item was renamed while the uninstaller held it";
+  EXPECT_FALSE(Exists(data + "\\data.bin"));
+  EXPECT_FALSE(Exists(data));
+  EXPECT_EQ(ReadFileText(root + "\\outside.txt"), "not the installer's");
+  EXPECT_EQ(outcome.Exit, TUninstallExit::Done) << outcome.Message;
+}
+
+TEST_F(UninstallLinks, ReadOnlyItemsGoThroughTheirHandleToo) {
+  const std::string data = app + "\\Data";
+  MakeFolder(data);
+  WriteFileText(data + "\\locked.txt", "installed", FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(wintext::ToWide(data).c_str(), FILE_ATTRIBUTE_READONLY);
+  format::UninstallLog log = NewLog();
+  log.Files = {{data, 1, 0}, {data + "\\locked.txt", 0, 0}};
+  WriteLog(log);
+  const TUninstallOutcome outcome = Run();
+  EXPECT_FALSE(Exists(data + "\\locked.txt"));
+  EXPECT_FALSE(Exists(data));
+  EXPECT_EQ(outcome.Exit, TUninstallExit::Done) << outcome.Message;
 }
