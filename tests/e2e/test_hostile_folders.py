@@ -90,5 +90,21 @@ class HostileFolders(harness.E2ETestCase):
         self.assertEqual(sorted(p.name for p in app.iterdir()), sorted(names))
 
 
+    def test_setup_started_from_a_folder_gbk_cannot_hold_installs(self):
+        # "ç" has no GBK form: the program's path is taken in its short (8.3) form.
+        pkg = self.package()
+        test_silent_install.sample_package(pkg)
+        program = pkg.build()
+        prefix = harness.fresh_prefix()
+        self.installs.append(harness.Installed(prefix, 0, ""))
+        shutil.copytree(program.parent, prefix / "drive_c" / "François")
+        result = subprocess.run([str(harness.WINE_RUN), "--prefix", str(prefix), "--timeout", "300",
+                                 "C:\\François\\" + program.name, "-1"], capture_output=True)
+        subprocess.run(["/usr/lib/wine/wineserver", "-w"], env={**os.environ, "WINEPREFIX": str(prefix)})
+        installed = harness.Installed(prefix, result.returncode, (result.stdout + result.stderr).decode(errors="replace"))
+        self.assertEqual(installed.exit_code, 0, installed.output)
+        self.assertEqual(installed.host(APP + "\\app.exe").read_bytes(), b"MZ application")
+        self.assertTrue(installed.host(test_uninstall.UNINSTALLER).is_file())
+
 if __name__ == "__main__":
     unittest.main()
