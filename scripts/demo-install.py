@@ -3,6 +3,7 @@
 
 Called by scripts/demo after the build."""
 import argparse
+import json
 import os
 import pathlib
 import shutil
@@ -14,6 +15,7 @@ ROOT = pathlib.Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 import harness  # noqa: E402
 import uninstall_log  # noqa: E402
+import walk  # noqa: E402
 
 SAMPLE = ROOT / "tests" / "fixtures" / "demo" / "demo.json"
 PKGTOOL = pathlib.Path(os.environ.get("DEMO_BUILD_NATIVE", ROOT / "build" / "native")).resolve() / "tools" / "pkgtool" / "pkgtool"
@@ -24,6 +26,8 @@ UNINSTALLER = APP + "\\卸载 示例记事本.exe"
 USER_DIR = "C:\\users\\root"
 PROGRAMS = USER_DIR + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\示例记事本"
 DESKTOP = USER_DIR + "\\Desktop"
+LOG = APP + "\\卸载 示例记事本.log"
+PAGES = ("欢迎页面", "安装进程", "安装结束")
 
 
 def show_tree(installed, windows_path):
@@ -74,26 +78,66 @@ def uninstall(installed, files_before, keys_before):
             print(f"   the uninstaller's finishing copy waits for the next start of Windows: {shown}")
 
 
+def with_pages(work):
+    """The sample's manifest with the welcome, progress and finish pages listed, written to the
+    work folder (its file sources made absolute, since they are relative to the sample's folder)."""
+    manifest = json.loads(SAMPLE.read_text(encoding="utf-8"))
+    for entry in manifest["Files"]:
+        if entry.get("Source"):
+            entry["Source"] = str((SAMPLE.parent / entry["Source"]).resolve())
+    manifest["Settings"] += [{"Section": page, "Key": "", "Value": "", "Kind": 3} for page in PAGES]
+    path = work / "demo-wizard.json"
+    path.write_text(json.dumps(manifest, ensure_ascii=False, indent=1), encoding="utf-8")
+    return path
+
+
+def walk_wizard(installer):
+    """Enter on the welcome page installs; Enter on the finish page, once the run has written the
+    uninstall log (its last step), closes the wizard."""
+    settings = json.loads(SAMPLE.read_text(encoding="utf-8"))["Settings"]
+    product = next(s["Value"] for s in settings if s["Section"] == "" and s["Key"] == "产品名称")
+    caption = walk.wizard_caption(product)
+    print(f"== walking the wizard {caption} by keys on a screen of its own: Enter on the welcome page, "
+          "the progress page installs, Enter on the finish page")
+
+    def installed_by_now(prefix):
+        return harness.Installed(prefix, None, "").host(LOG).exists()
+
+    try:
+        return walk.walk_installer(installer, [walk.Key("Return", caption),
+                                               walk.Key("Return", caption, ready=installed_by_now)],
+                                   name="demo-wizard")
+    except walk.WalkFailed as failure:
+        print(f"   the walk failed: {failure}")
+        sys.exit(1)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--method", default="1", choices=["0", "1", "2"])
     parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--wizard", action="store_true",
+                        help="list the welcome, progress and finish pages and walk them by keys")
     options = parser.parse_args()
 
     work = pathlib.Path(tempfile.mkdtemp(prefix="demo-"))
     installer = work / "示例记事本安装程序.exe"
-    manifest = SAMPLE
-    print(f"== packing {SAMPLE.relative_to(ROOT)} with method {options.method}")
+    manifest = with_pages(work) if options.wizard else SAMPLE
+    print(f"== packing {SAMPLE.relative_to(ROOT)}" + (" with the pages " + ", ".join(PAGES) if options.wizard else "")
+          + f" with method {options.method}")
     subprocess.run([str(PKGTOOL), "build", str(manifest), "-o", str(installer), "--stub", str(SETUP),
                     "--method", options.method, "--modules-dir", str(MODULES)], check=True)
     print(f"   {installer.name}: {installer.stat().st_size} bytes "
           f"(setup.exe {SETUP.stat().st_size} bytes + package)")
 
-    print("== installing silently in a fresh Wine prefix")
     template = harness.fresh_prefix()
     files_before, keys_before = harness.snapshot(template)
     shutil.rmtree(template, ignore_errors=True)
-    installed = harness.install(installer, "-1")
+    if options.wizard:
+        installed = walk_wizard(installer)
+    else:
+        print("== installing silently in a fresh Wine prefix")
+        installed = harness.install(installer, "-1")
     print(f"   setup.exe exit code {installed.exit_code}")
     if installed.exit_code != 0:
         print(installed.output)

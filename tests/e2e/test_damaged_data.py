@@ -51,6 +51,14 @@ class DamagedData(harness.E2ETestCase):
         installed = self.walk(program, [walk.Key("Return", PRODUCT)])
         self.assert_damage_reported(installed)
 
+    def test_wizard_reports_the_damage_and_exits_1(self):
+        program = damaged_package(self.package(), pages=("欢迎页面", "安装进程", "安装结束"))
+        # Enter on the welcome page starts the run; the message about the damage comes instead
+        # of the finish page, and leaving the wizard asks nothing more.
+        installed = self.walk(program, [walk.Key("Return", walk.wizard_caption(PRODUCT)),
+                                        walk.Key("Return", PRODUCT)])
+        self.assert_damage_reported(installed)
+
 
 if __name__ == "__main__":
     unittest.main()

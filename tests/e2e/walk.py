@@ -137,7 +137,8 @@ class Walk:
     def finish(self) -> int:
         """Waits for setup to end and returns its exit code."""
         while self.process.poll() is None:
-            self.check_time("the end of setup")
+            if time.monotonic() >= self.deadline:
+                raise self.failure(f"gave up waiting for the end of setup; shown: {self.screen.captions()}")
             self.last_capture = self.screen.capture() or self.last_capture
             time.sleep(POLL_INTERVAL)
         return self.process.returncode
@@ -147,12 +148,12 @@ class Walk:
         return self.log.read().decode(errors="replace")
 
     def check_time(self, waiting_for: str):
-        if time.monotonic() < self.deadline:
-            return
+        """Fails when setup has ended before the key it waits for, or when time has run out."""
         if self.process.poll() is not None:
             raise self.failure(f"setup ended with exit code {self.process.returncode} while the walk "
-                               f"waited for {waiting_for}")
-        raise self.failure(f"gave up waiting for {waiting_for}; shown: {self.screen.captions()}")
+                               f"waited for {waiting_for}; its output: {self.output()!r}")
+        if time.monotonic() >= self.deadline:
+            raise self.failure(f"gave up waiting for {waiting_for}; shown: {self.screen.captions()}")
 
     def failure(self, message: str) -> WalkFailed:
         ARTIFACTS.mkdir(parents=True, exist_ok=True)

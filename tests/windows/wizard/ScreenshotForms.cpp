@@ -1,7 +1,8 @@
-// Shows one of setup's first windows with sample settings until it is ended from outside, for
+// Shows one of setup's windows with sample settings until it is ended from outside, for
 // scripts/screenshots. Not a test.
 //
 // usage: wizard_screens.exe loading | language | language-english | background
+//                           | welcome | progress | finish
 
 #include <windows.h>
 
@@ -12,10 +13,14 @@
 #include "engine/InstallWizard.h"
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
+#include "engine/WinHandles.h"
 #include "settings/WinText.h"
 #include "wizard/BackgroundForm.h"
 #include "wizard/LanguageForm.h"
 #include "wizard/LoadingForm.h"
+#include "wizard/PageClasses.h"
+#include "wizard/SetupForm.h"
+#include "wizard/StartInsForm.h"
 
 namespace {
 
@@ -46,9 +51,50 @@ void AddSetting(TInstallWizard& engine, const std::string& section, const std::s
   engine.FInfo->FInfoList.push_back({section, key, value, kind});
 }
 
+// The progress page half way through a run: instead of installing, it shows one report and then
+// handles messages, as the run does between reports, until the program is ended from outside.
+class TSampleProgressPage : public TfrmStartIns {
+ public:
+  void EnterPage() override {
+    TfrmBasePage::EnterPage();
+    ShowProgress("C:\\Program Files\\示例软件\\数据\\示例数据.dat", 3 * 1024 * 1024, 6 * 1024 * 1024);
+    RunMessageLoop();
+  }
+};
+
+// The wizard of a package that lists the welcome, progress and finish pages, on the given row.
+void ShowWizard(TInstallWizard& engine, const std::string& folder, int row) {
+  const std::string pagePicture = WriteResourceFile(L"SAMPLE_PAGE", folder + "page.jpg");
+  for (const char* page : {"欢迎页面", "安装进程", "安装结束"}) AddSetting(engine, page, "", "", 3);
+  // The picture fills the part left of the texts that start at x 168; the progress page's
+  // texts start at the left edge, so it has none.
+  AddSetting(engine, "欢迎页面", "图片", pagePicture, 1);
+  AddSetting(engine, "安装结束", "图片", pagePicture, 1);
+  AddSetting(engine, "", "作者名称", "示例公司", 0);
+  AddSetting(engine, "", "作者网站", "http://www.example.com/", 0);
+  AddSetting(engine, "欢迎页面", "公司名称", "示例软件有限公司", 1);
+  AddSetting(engine, "欢迎页面", "网址链接", "http://www.example.com/", 1);
+  AddSetting(engine, "安装进程", "显示安装图片", WriteResourceFile(L"SAMPLE_HINT", folder + "hint.png"), 1);
+  // The finish actions, as the loader sets them from the section "安装结束".
+  engine.FParms.RunApp = true;
+  engine.FParms.RunAppValue = "运行示例软件,C:\\Program Files\\示例软件\\app.exe";
+  engine.FParms.SetHomePage = true;
+  engine.FParms.HomePageValue = "将示例公司网站设为浏览器主页,http://www.example.com/";
+  engine.FParms.OpenReadme = true;
+  engine.FParms.ReadmeValue = "查看使用说明,C:\\Program Files\\示例软件\\说明.txt";
+
+  TPageClassRegistration registration;
+  RegisterPageClass("TfrmStartIns", [] { return std::make_unique<TSampleProgressPage>(); });
+  TFrmSetup wizard;
+  wizard.Show();  // shows the welcome row
+  if (row != TFrmSetup::kWelcomeRow) wizard.ShowPage(row);
+  RunMessageLoop();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
+  ComApartment com;  // the PNG reader is a COM object
   const std::string which = wintext::ToGbk(commandLine);
   const std::string folder = GetTempDir() + "wizard-screens\\";
   ForceDirectories(folder);
@@ -91,6 +137,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
       TfrmBackground form;
       form.Show();
       RunMessageLoop();
+    } else if (which == "welcome") {
+      ShowWizard(*engine, folder, TFrmSetup::kWelcomeRow);
+    } else if (which == "progress") {
+      ShowWizard(*engine, folder, TFrmSetup::kProgressRow);
+    } else if (which == "finish") {
+      ShowWizard(*engine, folder, TFrmSetup::kFinishRow);
     } else {
       return 2;
     }
