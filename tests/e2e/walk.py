@@ -29,6 +29,8 @@ WINESERVER = "/usr/lib/wine/wineserver"
 # is still being drawn, or a run between two progress reports, to show a change.
 SETTLE_INTERVAL = 0.5
 POLL_INTERVAL = 0.2
+# Longest wait for one xdotool or import call.
+TOOL_TIMEOUT = 30
 
 
 def wizard_caption(product: str) -> str:
@@ -62,11 +64,19 @@ class Screen:
         self.server.wait()
 
     def run(self, *command) -> str:
-        result = subprocess.run(command, env=self.env, capture_output=True)
+        """A tool's output; empty when it fails or hangs (a wedged X server must not stop the walk's clock)."""
+        try:
+            result = subprocess.run(command, env=self.env, capture_output=True, timeout=TOOL_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            return ""
         return result.stdout.decode("utf-8", errors="replace").strip() if result.returncode == 0 else ""
 
     def capture(self) -> bytes:
-        return subprocess.run(["import", "-window", "root", "png:-"], env=self.env, capture_output=True).stdout
+        try:
+            return subprocess.run(["import", "-window", "root", "png:-"], env=self.env, capture_output=True,
+                                  timeout=TOOL_TIMEOUT).stdout
+        except subprocess.TimeoutExpired:
+            return b""
 
     def find(self, caption: str) -> Optional[str]:
         """The shown top-level window whose caption is exactly `caption` (the newest of several)."""
