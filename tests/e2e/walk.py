@@ -116,6 +116,8 @@ class Walk:
         self.deadline = time.monotonic() + timeout
         self.screen = Screen()
         self.last_capture = b""
+        self.empty_screen = None  # the first capture, before setup shows anything
+        self.anything_shown = False
         # setup's output goes to a file: a pipe nobody reads while the walk goes on could fill up.
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen([str(harness.WINE_RUN), "--prefix", str(prefix), "--timeout",
@@ -128,7 +130,7 @@ class Walk:
         while True:
             self.check_time(what)
             capture = self.screen.capture()
-            self.last_capture = capture or self.last_capture
+            self.note_capture(capture)
             window = self.screen.find(key.window)
             if window is None or (key.ready is not None and not key.ready(self.prefix)):
                 previous = None
@@ -149,9 +151,23 @@ class Walk:
         while self.process.poll() is None:
             if time.monotonic() >= self.deadline:
                 raise self.failure(f"gave up waiting for the end of setup; shown: {self.screen.captions()}")
-            self.last_capture = self.screen.capture() or self.last_capture
+            self.note_capture(self.screen.capture())
             time.sleep(POLL_INTERVAL)
         return self.process.returncode
+
+    def note_capture(self, capture: bytes):
+        if not capture:
+            return
+        self.last_capture = capture
+        if self.empty_screen is None:
+            self.empty_screen = capture
+        elif capture != self.empty_screen:
+            self.anything_shown = True
+
+    def ended_unseen(self) -> bool:
+        """Setup ended with a failure before any window of it was seen. setup itself never does
+        that (it fails only after a message), so Wine did not get going on the screen."""
+        return self.process.poll() not in (None, 0) and not self.anything_shown
 
     def output(self) -> str:
         self.log.seek(0)
@@ -193,17 +209,29 @@ def walk_installer(program: pathlib.Path, keys: list, name: str, args=("-1",), t
     it there on a screen of its own, sends `keys` one after another and waits for it to end.
     Returns the prefix with setup's exit code; raises WalkFailed when a key's window or setup's
     end does not come in time (the prefix is removed then)."""
-    prefix = harness.fresh_prefix()
-    shutil.copytree(program.parent, prefix / "drive_c" / "media")
-    walk = Walk(prefix, ["C:\\media\\" + program.name, *args], name, timeout)
-    try:
-        for key in keys:
-            walk.press(key)
-        exit_code = walk.finish()
-    except BaseException:
+    for attempt in (1, 2):
+        prefix = harness.fresh_prefix()
+        shutil.copytree(program.parent, prefix / "drive_c" / "media")
+        walk = Walk(prefix, ["C:\\media\\" + program.name, *args], name, timeout)
+        try:
+            for key in keys:
+                walk.press(key)
+            exit_code = walk.finish()
+        except WalkFailed:
+            unseen = walk.ended_unseen()
+            walk.close()
+            shutil.rmtree(prefix, ignore_errors=True)
+            # Seen rarely on a busy machine: Wine ends at once with exit code 1, showing nothing
+            # and printing nothing. Such a start says nothing about setup; it is tried once more.
+            if unseen and attempt == 1:
+                print(f"walk {name}: setup ended before showing anything; starting it once more")
+                continue
+            raise
+        except BaseException:
+            walk.close()
+            shutil.rmtree(prefix, ignore_errors=True)
+            raise
+        output = walk.output()
         walk.close()
-        shutil.rmtree(prefix, ignore_errors=True)
-        raise
-    output = walk.output()
-    walk.close()
-    return harness.Installed(prefix, exit_code, output)
+        return harness.Installed(prefix, exit_code, output)
+    raise AssertionError("not reached")
