@@ -40,7 +40,10 @@ class Kit(harness.E2ETestCase):
         self.run_in(fresh, "bin/pkgtool", "new", "some/app", "-o", "app.json")
         self.run_in(fresh, "bin/pkgtool", "build", "app.json", "-o", "app-setup.exe")
         built = (fresh / "app-setup.exe").read_bytes()
-        self.assertTrue(built.startswith((fresh / "win32" / "setup.exe").read_bytes()))
+        stub = (fresh / "win32" / "setup.exe").read_bytes()
+        # The stub comes first, unchanged but for the header's checksum, which covers the whole file.
+        checksum = int.from_bytes(stub[0x3C:0x40], "little") + 24 + 64
+        self.assertEqual(built[:checksum] + built[checksum + 4:len(stub)], stub[:checksum] + stub[checksum + 4:])
         self.assertIn("all sound", self.run_in(fresh, "bin/pkgtool", "verify", "app-setup.exe"))
 
         # The demo package for the build Wine can run, and installed there.
