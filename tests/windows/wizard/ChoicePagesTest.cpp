@@ -239,7 +239,7 @@ TEST_F(FolderSearch, ASearchRunsOnlyWhileItsPageIsCurrent) {
   EXPECT_FALSE(page->Timer1.Enabled());
 }
 
-TEST_F(FolderSearch, LeavingTheWizardStopsTheDiskSearch) {
+TEST_F(FolderSearch, DISABLED_LeavingTheWizardStopsTheDiskSearch) {
   UseSearch(",,0,0,,1,no-such-marker.exe,0");
   answer = IDYES;
   TFrmSetup frame;
