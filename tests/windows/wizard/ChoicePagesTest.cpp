@@ -49,14 +49,6 @@ class ChoicePages : public WizardTest {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\SetupRuntimeTests");
     WizardTest::TearDown();
   }
-  template <class Page>
-  std::unique_ptr<Page> Make(const char* className) {
-    std::unique_ptr<TfrmBasePage> page = CreatePage(className);
-    auto* typed = dynamic_cast<Page*>(page.get());
-    if (typed == nullptr) return nullptr;
-    (void)page.release();
-    return std::unique_ptr<Page>(typed);
-  }
 
   std::vector<std::string> boxes;
   int answer = IDOK;
@@ -84,7 +76,7 @@ TEST_F(ChoicePages, InstallFolderTakesOnlyFoldersWithRoomOnTheirRoot) {
     engine->FParms.InstallDir = "D:\\Before";
     engine->FParms.FilesSize = c.needed;
     boxes.clear();
-    std::unique_ptr<TfrmSelectInsFolder> page = Make<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+    std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
     boxes.clear();
     page->Edit1.SetText(c.text);
     EXPECT_EQ(engine->FParms.InstallDir, c.taken ? c.text : "D:\\Before") << c.text;
@@ -100,7 +92,7 @@ TEST_F(ChoicePages, InstallFolderTakesOnlyFoldersWithRoomOnTheirRoot) {
 
 TEST_F(ChoicePages, TypingAFolderShowsNoBoxOnTheWay) {
   engine->FParms.InstallDir = "";
-  std::unique_ptr<TfrmSelectInsFolder> page = Make<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+  std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
   const std::string typed = "C:\\WalkApp";
   for (std::size_t length = 1; length <= typed.size(); ++length) page->Edit1.SetText(typed.substr(0, length));
   EXPECT_TRUE(boxes.empty());
@@ -110,7 +102,7 @@ TEST_F(ChoicePages, TypingAFolderShowsNoBoxOnTheWay) {
 TEST_F(ChoicePages, InstallFolderPageBuiltWithTooLittleRoomSaysSoAndKeepsThePlaceholder) {
   engine->FParms.InstallDir = "C:\\App";
   engine->FParms.FilesSize = kHuge;
-  std::unique_ptr<TfrmSelectInsFolder> page = Make<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+  std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
   EXPECT_EQ(boxes, std::vector<std::string>{"磁盘空间不足！"});
   EXPECT_EQ(page->Edit1.Text(), "C:\\App");
   EXPECT_EQ(page->lDrvSize.Caption(), "lDrvSize");
@@ -123,7 +115,7 @@ TEST_F(ChoicePages, InstallFolderEditingFollowsItsSetting) {
     engine->FInfo->FInfoList.clear();
     AddSetting("", "产品名称", "测试软件", 0);
     AddSetting("安装文件夹", "允许用户修改安装路径", allow, 1);
-    std::unique_ptr<TfrmSelectInsFolder> page = Make<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+    std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
     const bool allowed = std::string(allow) == "是";
     EXPECT_EQ(page->AllowEdit(), allowed);
     EXPECT_EQ(page->Edit1.ReadOnly(), !allowed);
@@ -136,7 +128,7 @@ TEST_F(ChoicePages, NeededSizeCountsChosenComponentsAsUnsigned) {
                                    {"中组件", "", "", "", "", "", "", 0, static_cast<std::int32_t>(0x60000000u)}};
   engine->FParms.FilesSize = 1000;
   engine->FParms.Components = "大组件,中组件";
-  std::unique_ptr<TfrmSelectInsFolder> page = Make<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+  std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
   page->EnterPage();
   EXPECT_EQ(page->NeededSize(), std::int64_t{0xC0000000u} + 0x60000000 + 1000);
   EXPECT_EQ(page->lNeedsSize.Caption(), FormatSize(page->NeededSize()));
@@ -277,7 +269,7 @@ TEST_F(ChoicePages, StartMenuPageFollowsItsSettings) {
     AddSetting("开始菜单文件夹", "显示用户设置选项", c.show, 1);
     engine->FParms.StartMenuFolder = "测试软件";
     engine->FParms.StartMenuIcons = true;
-    std::unique_ptr<TfrmStartFolder> page = Make<TfrmStartFolder>("TfrmStartFolder");
+    std::unique_ptr<TfrmStartFolder> page = MakePage<TfrmStartFolder>("TfrmStartFolder");
     const bool allow = std::string(c.allow) == "是";
     const bool show = std::string(c.show) == "是";
     EXPECT_EQ(page->Edit1.Text(), "测试软件");
@@ -293,7 +285,7 @@ TEST_F(ChoicePages, StartMenuPageFollowsItsSettings) {
 TEST_F(ChoicePages, StartMenuPageStoresNameAndChoice) {
   engine->FParms.StartMenuFolder = "旧名称";
   engine->FParms.StartMenuIcons = true;
-  std::unique_ptr<TfrmStartFolder> page = Make<TfrmStartFolder>("TfrmStartFolder");
+  std::unique_ptr<TfrmStartFolder> page = MakePage<TfrmStartFolder>("TfrmStartFolder");
   page->Edit1.SetText("新 名称");
   EXPECT_EQ(engine->FParms.StartMenuFolder, "新 名称");
   page->Edit1.SetText("");  // any text, even none
@@ -311,7 +303,7 @@ TEST_F(ChoicePages, ComponentsPageListsTheMainProgramAndEveryComponent) {
       {"报表,打印", "", "", "", "", "", "", 0, static_cast<std::int32_t>(0x60000000u)},    // 1.5 GiB
       {"\"帮助\"", "", "", "", "", "", "", 0, 1024},
   };
-  std::unique_ptr<TfrmComponent> page = Make<TfrmComponent>("TfrmComponent");
+  std::unique_ptr<TfrmComponent> page = MakePage<TfrmComponent>("TfrmComponent");
   ui::TListView& list = page->lv_Component;
   ASSERT_EQ(list.Count(), 4);
   EXPECT_EQ(list.Caption(0), "主程序");
@@ -332,7 +324,7 @@ TEST_F(ChoicePages, ComponentsPageListsTheMainProgramAndEveryComponent) {
 }
 
 TEST_F(ChoicePages, ComponentsPageWithoutComponentsShowsTheMainProgramOnly) {
-  std::unique_ptr<TfrmComponent> page = Make<TfrmComponent>("TfrmComponent");
+  std::unique_ptr<TfrmComponent> page = MakePage<TfrmComponent>("TfrmComponent");
   EXPECT_EQ(page->lv_Component.Count(), 1);
   EXPECT_EQ(engine->FParms.Components, "");
   EXPECT_EQ(page->lbSize.Caption(), FormatSize(0));
@@ -342,7 +334,7 @@ TEST_F(ChoicePages, TasksPageOffersOnlyWhatThePackageOffers) {
   for (int offered = 0; offered < 4; ++offered) {
     engine->FParms.DesktopIcon = (offered & 1) != 0;
     engine->FParms.QuickLaunchIcon = (offered & 2) != 0;
-    std::unique_ptr<TfrmAddition> page = Make<TfrmAddition>("TfrmAddition");
+    std::unique_ptr<TfrmAddition> page = MakePage<TfrmAddition>("TfrmAddition");
     EXPECT_EQ(page->CheckBox1.Visible(), (offered & 1) != 0);
     EXPECT_EQ(page->Label3.Visible(), (offered & 1) != 0);
     EXPECT_EQ(page->CheckBox2.Visible(), (offered & 2) != 0);
@@ -354,7 +346,7 @@ TEST_F(ChoicePages, TasksPageOffersOnlyWhatThePackageOffers) {
   }
   engine->FParms.DesktopIcon = true;
   engine->FParms.QuickLaunchIcon = true;
-  std::unique_ptr<TfrmAddition> page = Make<TfrmAddition>("TfrmAddition");
+  std::unique_ptr<TfrmAddition> page = MakePage<TfrmAddition>("TfrmAddition");
   page->Label3.Click();
   EXPECT_FALSE(engine->FParms.DesktopIcon);
   page->Label4.Click();
@@ -394,7 +386,7 @@ TEST_F(ChoicePages, ReadyPageSummarisesTheChoices) {
     engine->FParms.DesktopIcon = c.desktop;
     engine->FParms.StartMenuIcons = c.startMenu;
     engine->FParms.QuickLaunchIcon = c.quickLaunch;
-    std::unique_ptr<TfrmReady> page = Make<TfrmReady>("TfrmReady");
+    std::unique_ptr<TfrmReady> page = MakePage<TfrmReady>("TfrmReady");
     page->EnterPage();
     EXPECT_EQ(page->Memo1.Lines(), c.lines) << c.what;
   }

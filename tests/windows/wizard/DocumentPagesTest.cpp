@@ -88,14 +88,6 @@ class DocumentPages : public WizardTest {
     MsgCaption.clear();
     WizardTest::TearDown();
   }
-  template <class Page>
-  std::unique_ptr<Page> Make(const char* className) {
-    std::unique_ptr<TfrmBasePage> page = CreatePage(className);
-    auto* typed = dynamic_cast<Page*>(page.get());
-    if (typed == nullptr) return nullptr;
-    (void)page.release();
-    return std::unique_ptr<Page>(typed);
-  }
   void List(const std::vector<std::string>& pages) {
     for (const std::string& page : pages) AddSetting(page, "", "", 3);
   }
@@ -117,7 +109,7 @@ class AgreementFile : public DocumentPages, public testing::WithParamInterface<F
 TEST_P(AgreementFile, ShowsTheFilesTextInTheRichEdit) {
   const FileCase& c = GetParam();
   AddSetting("安装协议", "协议文件", WriteFile(c.name, c.bytes), 1);
-  std::unique_ptr<TfrmProtect> page = Make<TfrmProtect>("TfrmProtect");
+  std::unique_ptr<TfrmProtect> page = MakePage<TfrmProtect>("TfrmProtect");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->WebBrowser1.WebBrowser(), nullptr);
   ASSERT_NE(page->WebBrowser1.RichEdit(), nullptr);
@@ -153,7 +145,7 @@ TEST_F(DocumentPages, AnEmptyOrMissingFileLeavesTheAreaBlank) {
   for (const std::string& file : {std::string(), folder + "missing.txt", folder}) {
     engine->FInfo->FInfoList.clear();
     AddSetting("安装协议", "协议文件", file, 1);
-    std::unique_ptr<TfrmProtect> page = Make<TfrmProtect>("TfrmProtect");
+    std::unique_ptr<TfrmProtect> page = MakePage<TfrmProtect>("TfrmProtect");
     ASSERT_NE(page, nullptr) << file;
     EXPECT_EQ(page->WebBrowser1.WebBrowser(), nullptr) << file;
     EXPECT_EQ(ShownText(page->WebBrowser1), L"") << file;
@@ -162,7 +154,7 @@ TEST_F(DocumentPages, AnEmptyOrMissingFileLeavesTheAreaBlank) {
 
 TEST_F(DocumentPages, LabelsHaveTheirTextsWithAndWithoutALanguagePack) {
   {
-    std::unique_ptr<TfrmProtect> agreement = Make<TfrmProtect>("TfrmProtect");
+    std::unique_ptr<TfrmProtect> agreement = MakePage<TfrmProtect>("TfrmProtect");
     EXPECT_EQ(agreement->Label7.Caption(), "软件许可协议书");
     EXPECT_EQ(agreement->Lb_Pro_Head.Caption(), "请在继续安装之前，详细阅读下面协议");
     EXPECT_EQ(agreement->Label6.Caption(), "请仔细阅读该协议  按[PgDn]向上卷动页面");
@@ -171,7 +163,7 @@ TEST_F(DocumentPages, LabelsHaveTheirTextsWithAndWithoutALanguagePack) {
               "必须要同意该协议才能安装");
     EXPECT_EQ(agreement->Panel10.Width(), 490);
     EXPECT_EQ(agreement->Panel10.Height(), 191);
-    std::unique_ptr<TfrmSoftDescription> readme = Make<TfrmSoftDescription>("TfrmSoftDescription");
+    std::unique_ptr<TfrmSoftDescription> readme = MakePage<TfrmSoftDescription>("TfrmSoftDescription");
     EXPECT_EQ(readme->Label8.Caption(), "软件自述说明");
     EXPECT_EQ(readme->Label15.Caption(), "该信息是对软件使用的说明，请详细阅读。");
     EXPECT_EQ(readme->Label16.Caption(), "请仔细阅读该说明  按[PgDn]向上卷动页面");
@@ -185,12 +177,12 @@ TEST_F(DocumentPages, LabelsHaveTheirTextsWithAndWithoutALanguagePack) {
       "004=Licence\r\n005=Read %s's licence\r\n006=Read it\r\n007=\r\n"
       "011=Readme\r\n012=About %s\r\n013=Read it too\r\n014=Click Next\r\n");
   engine->SelectLanguage("English");
-  std::unique_ptr<TfrmProtect> agreement = Make<TfrmProtect>("TfrmProtect");
+  std::unique_ptr<TfrmProtect> agreement = MakePage<TfrmProtect>("TfrmProtect");
   EXPECT_EQ(agreement->Label7.Caption(), "Licence");
   EXPECT_EQ(agreement->Lb_Pro_Head.Caption(), "Read 测试软件's licence");
   EXPECT_EQ(agreement->Label6.Caption(), "Read it");
   EXPECT_FALSE(agreement->Label5.Visible());  // the pack's text is empty
-  std::unique_ptr<TfrmSoftDescription> readme = Make<TfrmSoftDescription>("TfrmSoftDescription");
+  std::unique_ptr<TfrmSoftDescription> readme = MakePage<TfrmSoftDescription>("TfrmSoftDescription");
   EXPECT_EQ(readme->Label8.Caption(), "Readme");
   EXPECT_EQ(readme->Label15.Caption(), "About 测试软件");
   EXPECT_EQ(readme->Label16.Caption(), "Read it too");
@@ -200,8 +192,8 @@ TEST_F(DocumentPages, LabelsHaveTheirTextsWithAndWithoutALanguagePack) {
 TEST_F(DocumentPages, EachPageTakesThePictureOfItsOwnSection) {
   AddSetting("安装协议", "图片", WriteFile("a.jpg", FixtureBytes("bands.jpg")), 1);
   AddSetting("软件使用说明", "图片", WriteFile("b.jpg", FixtureBytes("two-colours.jpg")), 1);
-  std::unique_ptr<TfrmProtect> agreement = Make<TfrmProtect>("TfrmProtect");
-  std::unique_ptr<TfrmSoftDescription> readme = Make<TfrmSoftDescription>("TfrmSoftDescription");
+  std::unique_ptr<TfrmProtect> agreement = MakePage<TfrmProtect>("TfrmProtect");
+  std::unique_ptr<TfrmSoftDescription> readme = MakePage<TfrmSoftDescription>("TfrmSoftDescription");
   EXPECT_EQ(agreement->BgFile(), folder + "a.jpg");
   EXPECT_EQ(agreement->Picture().Width(), 511);
   EXPECT_EQ(readme->BgFile(), folder + "b.jpg");
@@ -324,7 +316,7 @@ bool IsUrlOf(const std::wstring& location, const std::string& path) {
 }
 
 TEST_F(BrowserPane, ShowsAnHtmlFileInTheBrowserInsideThePanel) {
-  std::unique_ptr<TfrmProtect> agreement = Make<TfrmProtect>("TfrmProtect");
+  std::unique_ptr<TfrmProtect> agreement = MakePage<TfrmProtect>("TfrmProtect");
   ASSERT_NE(agreement, nullptr);
   ui::TWebBrowser* browser = agreement->WebBrowser1.WebBrowser();
   ASSERT_NE(browser, nullptr);
@@ -355,7 +347,7 @@ TEST_F(BrowserPane, TextAndRtfFilesGoToTheRichEditEvenWithTheBrowser) {
   for (const char* name : {"licence.txt", "licence.RTF"}) {
     engine->FInfo->FInfoList.clear();
     AddSetting("安装协议", "协议文件", WriteFile(name, "{\\rtf1 text\\par}"), 1);
-    std::unique_ptr<TfrmProtect> agreement = Make<TfrmProtect>("TfrmProtect");
+    std::unique_ptr<TfrmProtect> agreement = MakePage<TfrmProtect>("TfrmProtect");
     EXPECT_EQ(agreement->WebBrowser1.WebBrowser(), nullptr) << name;
     EXPECT_NE(agreement->WebBrowser1.RichEdit(), nullptr) << name;
     EXPECT_EQ(FindChildOfClass(agreement->Panel10.Handle(), L"Shell Embedding"), nullptr) << name;

@@ -37,14 +37,6 @@ class WizardPages : public WizardTest {
     SetShellExecuteForTests(nullptr);
     WizardTest::TearDown();
   }
-  template <class Page>
-  std::unique_ptr<Page> Make(const char* className) {
-    std::unique_ptr<TfrmBasePage> page = CreatePage(className);
-    auto* typed = dynamic_cast<Page*>(page.get());
-    if (typed == nullptr) return nullptr;
-    (void)page.release();
-    return std::unique_ptr<Page>(typed);
-  }
 };
 
 // A page with labels in a panel and labels made by its own InitPage.
@@ -67,7 +59,7 @@ TEST_F(WizardPages, LabelTextsComeByCodeAndEmptyOnesAreHidden) {
   UseLanguagePack("[Language]\r\nEnglish=ENG\r\n[ENG]\r\n001=\r\n");
   engine->SelectLanguage("English");
   RegisterPageClass("TLabelledPage", [] { return std::unique_ptr<TfrmBasePage>(new TLabelledPage); });
-  std::unique_ptr<TLabelledPage> page = Make<TLabelledPage>("TLabelledPage");
+  std::unique_ptr<TLabelledPage> page = MakePage<TLabelledPage>("TLabelledPage");
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->Coded.Visible());  // the pack's text is empty, inside a panel
   EXPECT_FALSE(page->Made->Visible());  // made by InitPage with no text
@@ -81,7 +73,7 @@ TEST_F(WizardPages, LabelTextsComeByCodeAndEmptyOnesAreHidden) {
 
 TEST_F(WizardPages, PagePictureLoadsOnlyAnExistingJpegAndKeepsTheOldOneOtherwise) {
   AddSetting("欢迎页面", "图片", WriteFile("bands.jpg", FixtureBytes("bands.jpg")), 1);
-  std::unique_ptr<TfrmFirst> page = Make<TfrmFirst>("TfrmFirst");
+  std::unique_ptr<TfrmFirst> page = MakePage<TfrmFirst>("TfrmFirst");
   ASSERT_EQ(page->Picture().Width(), 511);
   int paints = 0;
   page->OnPaint = [&](const ui::TPicture& picture) {
@@ -100,7 +92,7 @@ TEST_F(WizardPages, PagePictureLoadsOnlyAnExistingJpegAndKeepsTheOldOneOtherwise
 }
 
 TEST_F(WizardPages, APageWithoutPictureRaisesNoPaint) {
-  std::unique_ptr<TfrmFirst> page = Make<TfrmFirst>("TfrmFirst");
+  std::unique_ptr<TfrmFirst> page = MakePage<TfrmFirst>("TfrmFirst");
   int paints = 0;
   page->OnPaint = [&](const ui::TPicture&) { ++paints; };
   TCapture painted(*page);
@@ -119,7 +111,7 @@ TEST_F(WizardPages, WelcomePageShowsCompanyAndLink) {
   AddSetting("欢迎页面", "网址链接", "http://www.example.test/", 1);
   SetShellExecuteForTests(RecordOpen);
   gOpened.clear();
-  std::unique_ptr<TfrmFirst> page = Make<TfrmFirst>("TfrmFirst");
+  std::unique_ptr<TfrmFirst> page = MakePage<TfrmFirst>("TfrmFirst");
   EXPECT_EQ(page->Label6.Caption(), "欢迎使用“测试软件”安装向导");
   EXPECT_EQ(page->Label2.Caption(), "欢迎使用“测试软件”，这个向导将指引您完成对“测试软件”的安装进程。");
   EXPECT_EQ(page->Label4.Caption(), "示例公司 测试软件");
@@ -142,7 +134,7 @@ TEST_F(WizardPages, WelcomePageShowsCompanyAndLink) {
 }
 
 TEST_F(WizardPages, WelcomePageHidesAnEmptyCompanyAndLink) {
-  std::unique_ptr<TfrmFirst> page = Make<TfrmFirst>("TfrmFirst");
+  std::unique_ptr<TfrmFirst> page = MakePage<TfrmFirst>("TfrmFirst");
   EXPECT_FALSE(page->Label4.Visible());
   EXPECT_FALSE(page->Label5.Visible());
   EXPECT_TRUE(page->Label3.Visible());
@@ -167,7 +159,7 @@ TEST(ProgressPercent, RoundsTheQuotientToTheNearestEvenAndStaysWithinTheBar) {
 }
 
 TEST_F(WizardPages, ProgressReportMovesTheBarAndShowsTheFile) {
-  std::unique_ptr<TfrmStartIns> page = Make<TfrmStartIns>("TfrmStartIns");
+  std::unique_ptr<TfrmStartIns> page = MakePage<TfrmStartIns>("TfrmStartIns");
   EXPECT_FALSE(page->Label30.Visible());
   EXPECT_EQ(page->Label31.Caption(), "30%");
   EXPECT_EQ(page->ProgressBar1.Position(), 0);
@@ -190,7 +182,7 @@ TEST_F(WizardPages, ProgressReportMovesTheBarAndShowsTheFile) {
 }
 
 TEST_F(WizardPages, AFailingRunLeavesNoProgressCallbackAndRunsOnlyOnce) {
-  std::unique_ptr<TfrmStartIns> page = Make<TfrmStartIns>("TfrmStartIns");
+  std::unique_ptr<TfrmStartIns> page = MakePage<TfrmStartIns>("TfrmStartIns");
   // This engine has read no package: the run fails at once.
   EXPECT_ANY_THROW(page->EnterPage());
   EXPECT_FALSE(engine->FOnInstallProgress);
@@ -267,7 +259,7 @@ TEST_P(ProgressPicture, ShowsEveryKnownFormatBelowTheBar) {
     path = WriteFile(c.name, MetafileBytes(c.metafile));
   }
   AddSetting("安装进程", "显示安装图片", path, 1);
-  std::unique_ptr<TfrmStartIns> page = Make<TfrmStartIns>("TfrmStartIns");
+  std::unique_ptr<TfrmStartIns> page = MakePage<TfrmStartIns>("TfrmStartIns");
   EXPECT_EQ(page->img_hint.Visible(), c.shown);
   const ui::TPicture& picture = page->img_hint.Picture();
   EXPECT_EQ(picture.Width(), c.width);
@@ -310,7 +302,7 @@ TEST_F(WizardPages, WindowsMetafileWithoutPlaceableHeaderLoads) {
 
 TEST_F(WizardPages, FinishPageWithoutActionsShowsItsTextsOnly) {
   engine->InitProcessParms();
-  std::unique_ptr<TfrmFinishIns> page = Make<TfrmFinishIns>("TfrmFinishIns");
+  std::unique_ptr<TfrmFinishIns> page = MakePage<TfrmFinishIns>("TfrmFinishIns");
   EXPECT_TRUE(page->Options().empty());
   EXPECT_EQ(page->Label3.Caption(), "“测试软件”安装向导已完成安装");
   EXPECT_EQ(page->Label1.Caption(), "安装程序已在您电脑中成功安装了“测试软件”，此应用程序可通过快捷方式启动运行。");
@@ -322,7 +314,7 @@ TEST_F(WizardPages, FinishPageOffersEachActionTickedOneUnderTheOther) {
   AddSetting("安装结束", "设置默认主页", "设为主页,http://www.example.test/", 1);
   AddSetting("安装结束", "启动Readme文件", "\"阅读 说明\",C:\\app\\readme.txt", 1);
   engine->InitProcessParms();
-  std::unique_ptr<TfrmFinishIns> page = Make<TfrmFinishIns>("TfrmFinishIns");
+  std::unique_ptr<TfrmFinishIns> page = MakePage<TfrmFinishIns>("TfrmFinishIns");
   const std::vector<TFINISHED_INS_OPTION>& options = page->Options();
   ASSERT_EQ(options.size(), 3u);
   const struct {
@@ -361,7 +353,7 @@ TEST_F(WizardPages, FinishValueWithoutTargetOffersNoLine) {
   AddSetting("安装结束", "启动应用程序", "只有标题", 1);
   AddSetting("安装结束", "启动Readme文件", "说明,C:\\readme.txt", 1);
   engine->InitProcessParms();
-  std::unique_ptr<TfrmFinishIns> page = Make<TfrmFinishIns>("TfrmFinishIns");
+  std::unique_ptr<TfrmFinishIns> page = MakePage<TfrmFinishIns>("TfrmFinishIns");
   ASSERT_EQ(page->Options().size(), 1u);
   EXPECT_EQ(page->Options()[0].CheckBox->Top(), 176);
   EXPECT_EQ(page->Options()[0].CheckBox->Tag, 3);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/InstallWizard.h"
+#include "wizard/BasePageForm.h"
+#include "wizard/PageClasses.h"
 #include "wizard/ui/Button.h"
 #include "wizard/ui/ComboBox.h"
 #include "wizard/ui/WinControl.h"
@@ -42,6 +44,17 @@ bool Near(COLORREF a, COLORREF b, int tolerance);
 // Queues what a user's action would send, for a modal loop to find when it runs.
 void PostClick(ui::TButton& button);
 void PostSelect(ui::TComboBox& combo, int index);
+
+// The page of that registered class as its own type (InitPage has run); null when the class is
+// not registered or makes another kind of page.
+template <class Page>
+std::unique_ptr<Page> MakePage(const char* className) {
+  std::unique_ptr<TfrmBasePage> page = CreatePage(className);
+  auto* typed = dynamic_cast<Page*>(page.get());
+  if (typed == nullptr) return nullptr;
+  (void)page.release();
+  return std::unique_ptr<Page>(typed);
+}
 
 // An engine for the forms, with a folder of its own for files.
 class WizardTest : public testing::Test {
