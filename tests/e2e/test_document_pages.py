@@ -79,7 +79,7 @@ class DocumentPages(harness.E2ETestCase):
         keys = [walk.Key("Return", WIZARD),       # welcome
                 walk.Key("Escape", WIZARD),       # on the agreement page: the question
                 walk.Key("Tab", PRODUCT),         # from 是 to 否
-                walk.Key("Return", PRODUCT),      # No: the wizard stays
+                walk.Key("Return", PRODUCT, closes=True),  # No: the wizard stays
                 walk.Key("Escape", WIZARD),
                 walk.Key("Return", PRODUCT)]      # Yes, the default
         walked = walk.walk_installer(pkg.build(), keys, self.id())

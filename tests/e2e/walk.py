@@ -101,10 +101,14 @@ class Screen:
 @dataclasses.dataclass
 class Key:
     """One key of a walk: `name` as xdotool spells it (Return, Escape, Tab, space), sent to the
-    window captioned `window` once it is shown, `ready(prefix)` holds and the screen has settled."""
+    window captioned `window` once it is shown, `ready(prefix)` holds and the screen has settled.
+    With `closes`, the walk goes on only once that window is gone: a message box answered with
+    a key may stay on the screen for a moment, and a key meant for the window behind it would
+    otherwise go to a window that no longer takes keys."""
     name: str
     window: str
     ready: Optional[Callable[[pathlib.Path], bool]] = None
+    closes: bool = False
 
 
 class Walk:
@@ -144,7 +148,14 @@ class Walk:
                 previous = None
                 continue
             self.screen.key(key.name)
+            if key.closes:
+                self.wait_until_gone(window, what)
             return
+
+    def wait_until_gone(self, window: str, what: str):
+        while window in self.screen.run("xdotool", "search", "--onlyvisible", "--name", ".").split():
+            self.check_time(f"the window to close after {what}")
+            time.sleep(POLL_INTERVAL)
 
     def finish(self) -> int:
         """Waits for setup to end and returns its exit code."""

@@ -42,6 +42,39 @@ struct TStreamSource {
   std::size_t Offset = 0;
 };
 
+constexpr wchar_t kControlProcProperty[] = L"TRichEdit.ControlProc";
+
+bool IsDialogNavigationKey(const MSG* key) {
+  return key != nullptr && key->message == WM_KEYDOWN &&
+         (key->wParam == VK_TAB || key->wParam == VK_ESCAPE || key->wParam == VK_RETURN);
+}
+
+// The control asks the dialog manager for every key and answers Tab, Esc and Enter itself by
+// messages to its parent window, which here is a panel, not the wizard: with the focus inside
+// the document those keys would do nothing at all. Read-only, it has no use for them, so they
+// are left to the dialog manager: Tab moves on, Esc asks to leave, Enter presses the default
+// button. Every other key (arrows, PgDn, Ctrl+C) still goes to the control.
+LRESULT CALLBACK DocumentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto control = reinterpret_cast<WNDPROC>(GetPropW(window, kControlProcProperty));
+  if (control == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_GETDLGCODE) {
+    LRESULT code = CallWindowProcW(control, window, message, wParam, lParam);
+    if (IsDialogNavigationKey(reinterpret_cast<const MSG*>(lParam))) code &= ~(DLGC_WANTMESSAGE | DLGC_WANTTAB);
+    return code;
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(control));
+    RemovePropW(window, kControlProcProperty);
+  }
+  return CallWindowProcW(control, window, message, wParam, lParam);
+}
+
+void LeaveNavigationKeysToTheDialog(HWND window) {
+  const LONG_PTR control = GetWindowLongPtrW(window, GWLP_WNDPROC);
+  if (control == 0 || !SetPropW(window, kControlProcProperty, reinterpret_cast<HANDLE>(control))) return;
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DocumentWindowProc));
+}
+
 DWORD CALLBACK ReadStream(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
   auto* source = reinterpret_cast<TStreamSource*>(cookie);
   const std::size_t left = source->Bytes.size() - source->Offset;
@@ -59,6 +92,7 @@ TRichEdit::TRichEdit(TWinControl& parent, const TBounds& bounds) : TWinControl(&
   CreateSystemWindow(kRichEditClass, WS_EX_CLIENTEDGE,
                      WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL);
   SendMessageW(Handle(), EM_EXLIMITTEXT, 0, kTextLimit);
+  LeaveNavigationKeysToTheDialog(Handle());
   AddKeyTarget(this);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A read-only rich edit control ("RICHEDIT50W") with a vertical scroll bar: shows a text or an
 // RTF document, and scrolls on PgDn and PgUp while it is on the current page, wherever the focus
-// is (ui/KeyTargets.h).
+// is (ui/KeyTargets.h). Tab, Esc and Enter with the focus inside are the dialog's keys, as with
+// the focus on any other control of the page.
 //
 // msftedit.dll is not one of the DLLs Windows always takes from its system folder, so it is not
 // imported but loaded by its full path in the system folder, once, and kept until the program

@@ -290,6 +290,67 @@ TEST_F(DocumentPages, PageDownInTheWizardsLoopScrollsTheTextAndPressesNoButton) 
   EXPECT_EQ(rowAfterEnter, TFrmSetup::kReadyRow);
 }
 
+// With the focus inside the text (a click into it, or the first control when the wizard is
+// activated again), the dialog's keys still work: the control would keep them for itself.
+TEST_F(DocumentPages, TabEscAndEnterWorkWithTheFocusInTheText) {
+  AddSetting("安装协议", "协议文件", WriteFile("licence.txt", "协议的条款。\r\n"), 1);
+  List({"欢迎页面", "安装协议", "确认安装"});
+  // Esc asks to leave; the test's answer is Yes, so the wizard ends on the agreement page.
+  struct KeyCase {
+    const char* name;
+    WPARAM key;
+    int expectedRow;
+    std::size_t questions;
+  };
+  const KeyCase cases[] = {
+      {"Tab", VK_TAB, TFrmSetup::kAgreementRow, 0},
+      {"Enter", VK_RETURN, TFrmSetup::kReadyRow, 0},
+      {"Esc", VK_ESCAPE, TFrmSetup::kAgreementRow, 1},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    questions.clear();
+    TFrmSetup frame;
+    auto* agreement = dynamic_cast<TfrmProtect*>(frame.PageOf(TFrmSetup::kAgreementRow));
+    ASSERT_NE(agreement, nullptr);
+    ui::TRichEdit* edit = agreement->WebBrowser1.RichEdit();
+    ASSERT_NE(edit, nullptr);
+    int step = 0;
+    HWND focusBefore = nullptr, focusAfter = nullptr;
+    std::size_t questionsAfterKey = 0;
+    ui::TTimer timer(frame);
+    timer.SetInterval(30);
+    timer.SetOnTimer([&] {
+      switch (step++) {
+        case 0:
+          frame.bNextClick();  // to the agreement page
+          SetFocus(edit->Handle());
+          focusBefore = GetFocus();
+          PostMessageW(edit->Handle(), WM_KEYDOWN, c.key, 0);
+          PostMessageW(edit->Handle(), WM_KEYUP, c.key, 0);
+          break;
+        case 1:  // not reached once Esc has ended the wizard
+          focusAfter = GetFocus();
+          questionsAfterKey = questions.size();
+          timer.SetEnabled(false);
+          frame.Close();
+          break;
+        default:
+          break;
+      }
+    });
+    frame.ShowModal();
+    if (step < 2) questionsAfterKey = questions.size();
+    EXPECT_EQ(focusBefore, edit->Handle());
+    EXPECT_EQ(frame.PageIndex(), c.expectedRow);
+    EXPECT_EQ(questionsAfterKey, c.questions);
+    if (c.key == VK_TAB) {
+      EXPECT_NE(focusAfter, edit->Handle());
+      EXPECT_TRUE(IsChild(frame.Handle(), focusAfter));
+    }
+  }
+}
+
 // The browser path, chosen here although Wine lacks the HTML engine: the control is created,
 // activated in place and navigates, but shows nothing.
 class BrowserPane : public DocumentPages {
