@@ -27,7 +27,12 @@ USER_DIR = "C:\\users\\root"
 PROGRAMS = USER_DIR + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\示例记事本"
 DESKTOP = USER_DIR + "\\Desktop"
 LOG = APP + "\\卸载 示例记事本.log"
-PAGES = ("欢迎页面", "安装进程", "安装结束")
+PAGES = ("欢迎页面", "安装协议", "软件使用说明", "开始菜单文件夹", "安装组件包", "安装文件夹", "附加任务", "确认安装",
+         "安装进程", "安装结束")
+# The documents the agreement and readme pages show travel in the package as support files; the
+# settings name them by their build paths, which the installer points at the unpacked copies.
+DOCUMENTS = (("安装协议", "协议文件", "D:\\工程\\记事本\\许可协议.txt", SAMPLE.parent / "licence.txt"),
+             ("软件使用说明", "说明文件", "D:\\工程\\记事本\\安装说明.txt", SAMPLE.parent / "files" / "docs" / "说明.txt"))
 
 
 def show_tree(installed, windows_path):
@@ -79,34 +84,41 @@ def uninstall(installed, files_before, keys_before):
 
 
 def with_pages(work):
-    """The sample's manifest with the welcome, progress and finish pages listed, written to the
-    work folder (its file sources made absolute, since they are relative to the sample's folder)."""
+    """The sample's manifest with all ten pages listed and the agreement and readme documents
+    added, written to the work folder (its file sources made absolute, since they are relative to
+    the sample's folder)."""
     manifest = json.loads(SAMPLE.read_text(encoding="utf-8"))
     for entry in manifest["Files"]:
         if entry.get("Source"):
             entry["Source"] = str((SAMPLE.parent / entry["Source"]).resolve())
     manifest["Settings"] += [{"Section": page, "Key": "", "Value": "", "Kind": 3} for page in PAGES]
+    for section, key, build_path, source in DOCUMENTS:
+        manifest["Settings"].append({"Section": section, "Key": key, "Value": build_path, "Kind": 1})
+        manifest["Files"].append({"FileName": build_path, "DestDir": "", "FileType": 2, "Flags": 0,
+                                  "Source": str(source.resolve())})
     path = work / "demo-wizard.json"
     path.write_text(json.dumps(manifest, ensure_ascii=False, indent=1), encoding="utf-8")
     return path
 
 
 def walk_wizard(installer):
-    """Enter on the welcome page installs; Enter on the finish page, once the run has written the
-    uninstall log (its last step), closes the wizard."""
+    """Enter on every page takes its defaults ("我同意" on the agreement page, "安装" on the ready
+    page, which starts the install on the progress page); Enter on the finish page, once the run
+    has written the uninstall log (its last step), closes the wizard."""
     settings = json.loads(SAMPLE.read_text(encoding="utf-8"))["Settings"]
     product = next(s["Value"] for s in settings if s["Section"] == "" and s["Key"] == "产品名称")
     caption = walk.wizard_caption(product)
-    print(f"== walking the wizard {caption} by keys on a screen of its own: Enter on the welcome page, "
+    print(f"== walking the wizard {caption} by keys on a screen of its own: Enter on the welcome, "
+          "agreement, readme, start-menu folder, components, install folder, tasks and ready pages, "
           "the progress page installs, Enter on the finish page")
 
     def installed_by_now(prefix):
         return harness.Installed(prefix, None, "").host(LOG).exists()
 
     try:
-        return walk.walk_installer(installer, [walk.Key("Return", caption),
-                                               walk.Key("Return", caption, ready=installed_by_now)],
-                                   name="demo-wizard")
+        keys = [walk.Key("Return", caption) for _ in range(8)]
+        keys.append(walk.Key("Return", caption, ready=installed_by_now))
+        return walk.walk_installer(installer, keys, name="demo-wizard")
     except walk.WalkFailed as failure:
         print(f"   the walk failed: {failure}")
         sys.exit(1)
@@ -117,7 +129,7 @@ def main():
     parser.add_argument("--method", default="1", choices=["0", "1", "2"])
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--wizard", action="store_true",
-                        help="list the welcome, progress and finish pages and walk them by keys")
+                        help="list all ten wizard pages and walk them by keys")
     options = parser.parse_args()
 
     work = pathlib.Path(tempfile.mkdtemp(prefix="demo-"))

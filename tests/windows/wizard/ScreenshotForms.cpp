@@ -1,12 +1,14 @@
 // Shows one of setup's windows with sample settings until it is ended from outside, for
 // scripts/screenshots. Not a test.
 //
-// usage: wizard_screens.exe loading | language | language-english | background
-//                           | welcome | progress | finish
+// usage: wizard_screens.exe loading | language | language-english | background | browse
+//                           | welcome | agreement | readme | start-folder | components
+//                           | install-folder | tasks | ready | progress | finish
 
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "wizard/LanguageForm.h"
 #include "wizard/LoadingForm.h"
 #include "wizard/PageClasses.h"
+#include "wizard/SelectFolderForm.h"
 #include "wizard/SetupForm.h"
 #include "wizard/StartInsForm.h"
 
@@ -62,12 +65,23 @@ class TSampleProgressPage : public TfrmStartIns {
   }
 };
 
-// The wizard of a package that lists the welcome, progress and finish pages, on the given row.
+std::string SampleAgreement() {
+  std::string text = "示例软件最终用户许可协议\r\n\r\n";
+  for (int n = 1; n <= 40; ++n) {
+    text += "第 " + std::to_string(n) + " 条：使用本软件即表示您同意本协议的全部条款。\r\n";
+  }
+  return text;
+}
+
+// The wizard of a package that lists all ten pages, on the given row.
 void ShowWizard(TInstallWizard& engine, const std::string& folder, int row) {
   const std::string pagePicture = WriteResourceFile(L"SAMPLE_PAGE", folder + "page.jpg");
-  for (const char* page : {"欢迎页面", "安装进程", "安装结束"}) AddSetting(engine, page, "", "", 3);
-  // The picture fills the part left of the texts that start at x 168; the progress page's
-  // texts start at the left edge, so it has none.
+  for (const char* page : {"欢迎页面", "安装协议", "软件使用说明", "开始菜单文件夹", "安装组件包", "安装文件夹", "附加任务",
+                           "确认安装", "安装进程", "安装结束"}) {
+    AddSetting(engine, page, "", "", 3);
+  }
+  // The picture fills the part left of the texts that start at x 168; the other pages' texts
+  // start at the left edge, so they have none.
   AddSetting(engine, "欢迎页面", "图片", pagePicture, 1);
   AddSetting(engine, "安装结束", "图片", pagePicture, 1);
   AddSetting(engine, "", "作者名称", "示例公司", 0);
@@ -75,6 +89,26 @@ void ShowWizard(TInstallWizard& engine, const std::string& folder, int row) {
   AddSetting(engine, "欢迎页面", "公司名称", "示例软件有限公司", 1);
   AddSetting(engine, "欢迎页面", "网址链接", "http://www.example.com/", 1);
   AddSetting(engine, "安装进程", "显示安装图片", WriteResourceFile(L"SAMPLE_HINT", folder + "hint.png"), 1);
+  const std::string agreement = folder + "licence.txt";
+  WriteText(agreement, SampleAgreement());
+  AddSetting(engine, "安装协议", "协议文件", agreement, 1);
+  const std::string readme = folder + "readme.txt";
+  WriteText(readme, "示例软件使用说明\r\n\r\n1. 运行“开始”菜单中的“示例软件”。\r\n2. 在“文件”菜单中打开数据文件。\r\n");
+  AddSetting(engine, "软件使用说明", "说明文件", readme, 1);
+  AddSetting(engine, "开始菜单文件夹", "允许用户修改文件夹名称", "是", 1);
+  AddSetting(engine, "开始菜单文件夹", "显示用户设置选项", "是", 1);
+  AddSetting(engine, "安装文件夹", "允许用户修改安装路径", "是", 1);
+  engine.FInfo->FComponentList = {
+      {"数据库组件", "", "", "", "", "", "", 0, 48 * 1024 * 1024},
+      {"报表打印组件", "", "", "", "", "", "", 0, 12 * 1024 * 1024},
+      {"帮助文档", "", "", "", "", "", "", 0, 3 * 1024 * 1024},
+  };
+  engine.FParms.InstallDir = "C:\\Program Files\\示例软件";
+  engine.FParms.StartMenuFolder = "示例软件";
+  engine.FParms.StartMenuIcons = true;
+  engine.FParms.DesktopIcon = true;
+  engine.FParms.QuickLaunchIcon = true;
+  engine.FParms.FilesSize = 25 * 1024 * 1024;
   // The finish actions, as the loader sets them from the section "安装结束".
   engine.FParms.RunApp = true;
   engine.FParms.RunAppValue = "运行示例软件,C:\\Program Files\\示例软件\\app.exe";
@@ -87,14 +121,39 @@ void ShowWizard(TInstallWizard& engine, const std::string& folder, int row) {
   RegisterPageClass("TfrmStartIns", [] { return std::make_unique<TSampleProgressPage>(); });
   TFrmSetup wizard;
   wizard.Show();  // shows the welcome row
-  if (row != TFrmSetup::kWelcomeRow) wizard.ShowPage(row);
+  // Through every page before the one wanted, as Next would go, so each takes what the pages
+  // before it set.
+  for (int shown = TFrmSetup::kWelcomeRow + 1; shown <= row && shown < TFrmSetup::kProgressRow; ++shown) {
+    wizard.ShowPage(shown);
+  }
+  if (row >= TFrmSetup::kProgressRow) wizard.ShowPage(row);
   RunMessageLoop();
+}
+
+// The browse dialog as the install-folder page opens it, on drive C:.
+void ShowBrowseDialog() {
+  TfrmSelectFolder dialog;
+  dialog.SetKind(tfkFolder);
+  dialog.SetRoot("C:\\");
+  dialog.SetValue("C:\\Program Files\\示例软件");
+  dialog.ShowModal();
+}
+
+const std::map<std::string, int>& WizardRows() {
+  static const std::map<std::string, int> rows = {
+      {"welcome", TFrmSetup::kWelcomeRow},           {"agreement", TFrmSetup::kAgreementRow},
+      {"readme", TFrmSetup::kReadmeRow},             {"start-folder", TFrmSetup::kStartFolderRow},
+      {"components", TFrmSetup::kComponentsRow},     {"install-folder", TFrmSetup::kInstallFolderRow},
+      {"tasks", TFrmSetup::kTasksRow},               {"ready", TFrmSetup::kReadyRow},
+      {"progress", TFrmSetup::kProgressRow},         {"finish", TFrmSetup::kFinishRow},
+  };
+  return rows;
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
-  ComApartment com;  // the PNG reader is a COM object
+  OleApartment ole;  // the PNG reader is a COM object; the document pages host controls as setup does
   const std::string which = wintext::ToGbk(commandLine);
   const std::string folder = GetTempDir() + "wizard-screens\\";
   ForceDirectories(folder);
@@ -137,12 +196,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
       TfrmBackground form;
       form.Show();
       RunMessageLoop();
-    } else if (which == "welcome") {
-      ShowWizard(*engine, folder, TFrmSetup::kWelcomeRow);
-    } else if (which == "progress") {
-      ShowWizard(*engine, folder, TFrmSetup::kProgressRow);
-    } else if (which == "finish") {
-      ShowWizard(*engine, folder, TFrmSetup::kFinishRow);
+    } else if (which == "browse") {
+      ShowBrowseDialog();
+    } else if (WizardRows().count(which) != 0) {
+      ShowWizard(*engine, folder, WizardRows().at(which));
     } else {
       return 2;
     }
