@@ -231,9 +231,20 @@ TEST_F(FolderSearch, ASearchRunsOnlyWhileItsPageIsCurrent) {
   EXPECT_FALSE(page->Timer1.Enabled());
 }
 
-TEST_F(FolderSearch, DISABLED_LeavingTheWizardStopsTheDiskSearch) {
-  UseSearch(",,0,0,,1,no-such-marker.exe,0");
+TEST_F(FolderSearch, LeavingTheWizardStopsTheDiskSearch) {
+  // A tree that the search walks first (the setup folder), without the file it looks for: were
+  // the close not to stop it, it would go on to walk the whole of drive C:.
+  const std::string tree = folder + "tree";
+  for (const char* sub : {"\\a\\1", "\\a\\2", "\\b\\1", "\\c"}) ASSERT_TRUE(ForceDirectories(tree + sub));
+  ExeDir = tree + "\\";
+  UseSearch(",,0,0,,1,no-such-marker.exe,1");
   answer = IDYES;
+  bool busyWhenAsked = false;
+  SetMessageBoxHook([&](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    busyWhenAsked = ui::CursorBusy();
+    return answer;
+  });
   TFrmSetup frame;
   auto* page = dynamic_cast<TfrmSelectInsFolder*>(frame.PageOf(TFrmSetup::kInstallFolderRow));
   page->Edit1.SetText("C:\\Before");
@@ -241,17 +252,15 @@ TEST_F(FolderSearch, DISABLED_LeavingTheWizardStopsTheDiskSearch) {
   start.SetInterval(10);
   start.SetOnTimer([&] {
     start.SetEnabled(false);
-    frame.bNextClick();  // to the install-folder page; its timer starts the search
-  });
-  // A close while the disks are searched: Yes ends the search at the next path.
-  ui::TTimer closeDuringSearch(frame);
-  closeDuringSearch.SetInterval(20);
-  closeDuringSearch.SetOnTimer([&] {
-    if (!ui::CursorBusy()) return;
-    closeDuringSearch.SetEnabled(false);
+    frame.bNextClick();  // to the install-folder page
+    // The close waits in the queue and is handled at the search's first report: while the
+    // disks are searched. Yes ends the search there.
     PostMessageW(frame.Handle(), WM_CLOSE, 0, 0);
+    page->Timer1Timer();
   });
   EXPECT_EQ(frame.ShowModal(), ui::mrCancel);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(busyWhenAsked);
   EXPECT_FALSE(ui::CursorBusy());
   EXPECT_EQ(page->Edit1.Text(), "C:\\Before");  // the stopped search put nothing in
   EXPECT_FALSE(engine->FOnSearchProgress);
