@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "PkgtoolTestSupport.h"
@@ -14,33 +11,13 @@ using pkgtool_test::ScratchFolder;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
+using pkgtool_test::ProgramResult;
+using Arguments = std::vector<std::string>;
 
-std::string ReadAll(FILE* stream) {
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, n);
-  return text;
+ProgramResult RunPkgtool(Arguments arguments) {
+  arguments.insert(arguments.begin(), PKGTOOL_PATH);
+  return pkgtool_test::RunProgram(arguments);
 }
-
-Result RunProgram(const std::string& program, const std::string& arguments) {
-  ScratchFolder scratch;
-  const std::string errFile = (scratch / "stderr").string();
-  const std::string command = program + " " + arguments + " 2>" + errFile;
-  FILE* pipe = popen(command.c_str(), "r");
-  Result result{-1, ReadAll(pipe), {}};
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  const format::Bytes err = pkgtool_test::ReadFile(errFile);
-  result.err.assign(err.begin(), err.end());
-  return result;
-}
-
-Result RunPkgtool(const std::string& arguments) { return RunProgram(PKGTOOL_PATH, arguments); }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -83,48 +60,51 @@ TEST(PkgtoolCli, ExitCodesAndFirstLines) {
   const std::string dir = folder.Path().string() + "/";
 
   enum Stream { kOut, kErr, kNone };
+  const std::string good = dir + "good.json";
   const struct {
-    std::string arguments;
+    Arguments arguments;
     int status;
     Stream stream;    // where the first line is
     std::string line;  // the start of the first line
   } cases[] = {
-      {"", 2, kErr, "pkgtool: no command given"},
-      {"--help", 0, kOut, "usage: pkgtool COMMAND [ARGUMENTS]"},
-      {"-h", 0, kOut, "usage: pkgtool COMMAND [ARGUMENTS]"},
-      {"help", 0, kOut, "usage: pkgtool COMMAND [ARGUMENTS]"},
-      {"--version", 0, kOut, "pkgtool 1.0 (package format 6)"},
-      {"frobnicate", 2, kErr, "pkgtool: unknown command \"frobnicate\""},
-      {"build --help", 0, kOut, "usage: pkgtool build MANIFEST -o OUTPUT [options]"},
-      {"new -h", 0, kOut, "usage: pkgtool new FOLDER -o MANIFEST [--name NAME]"},
-      {"dump --help", 0, kOut, "usage: pkgtool dump PACKAGE"},
-      {"extract --help", 0, kOut, "usage: pkgtool extract PACKAGE DIR"},
-      {"verify --help", 0, kOut, "usage: pkgtool verify PACKAGE"},
-      {"build " + dir + "good.json", 2, kErr, "pkgtool: build needs MANIFEST and -o OUTPUT"},
-      {"build " + dir + "good.json -o " + dir + "p --method 3", 2, kErr, "pkgtool: --method must be 0, 1 or 2"},
-      {"build " + dir + "good.json -o " + dir + "p --target win16", 2, kErr,
+      {{}, 2, kErr, "pkgtool: no command given"},
+      {{"--help"}, 0, kOut, "usage: pkgtool COMMAND [ARGUMENTS]"},
+      {{"-h"}, 0, kOut, "usage: pkgtool COMMAND [ARGUMENTS]"},
+      {{"help"}, 0, kOut, "usage: pkgtool COMMAND [ARGUMENTS]"},
+      {{"--version"}, 0, kOut, "pkgtool 1.0 (package format 6)"},
+      {{"frobnicate"}, 2, kErr, "pkgtool: unknown command \"frobnicate\""},
+      {{"build", "--help"}, 0, kOut, "usage: pkgtool build MANIFEST -o OUTPUT [options]"},
+      {{"new", "-h"}, 0, kOut, "usage: pkgtool new FOLDER -o MANIFEST [--name NAME]"},
+      {{"dump", "--help"}, 0, kOut, "usage: pkgtool dump PACKAGE"},
+      {{"extract", "--help"}, 0, kOut, "usage: pkgtool extract PACKAGE DIR"},
+      {{"verify", "--help"}, 0, kOut, "usage: pkgtool verify PACKAGE"},
+      {{"build", good}, 2, kErr, "pkgtool: build needs MANIFEST and -o OUTPUT"},
+      {{"build", good, "-o", dir + "p", "--method", "3"}, 2, kErr, "pkgtool: --method must be 0, 1 or 2"},
+      {{"build", good, "-o", dir + "p", "--target", "win16"}, 2, kErr,
        "pkgtool: --target must be win32 or win64, not \"win16\""},
-      {"build " + dir + "good.json -o " + dir + "p --stub x.exe --no-stub", 2, kErr,
+      {{"build", good, "-o", dir + "p", "--stub", "x.exe", "--no-stub"}, 2, kErr,
        "pkgtool: --stub and --no-stub exclude each other"},
-      {"build " + dir + "good.json -o " + dir + "p --colour", 2, kErr, "pkgtool: unknown option --colour"},
-      {"build " + dir + "good.json -o", 2, kErr, "pkgtool: -o needs a value"},
-      {"dump", 2, kErr, "pkgtool: dump needs PACKAGE"},
-      {"extract " + dir + "p.bin", 2, kErr, "pkgtool: extract needs DIR"},
-      {"verify " + dir + "p.bin " + dir + "q.bin", 2, kErr, "pkgtool: unexpected argument " + dir + "q.bin"},
-      {"verify --all " + dir + "p.bin", 2, kErr, "pkgtool: unknown option --all"},
-      {"build " + dir + "bad.json -o " + dir + "p.bin --no-stub", 3, kErr,
+      {{"build", good, "-o", dir + "p", "--colour"}, 2, kErr, "pkgtool: unknown option --colour"},
+      {{"build", good, "-o"}, 2, kErr, "pkgtool: -o needs a value"},
+      {{"dump"}, 2, kErr, "pkgtool: dump needs PACKAGE"},
+      {{"extract", dir + "p.bin"}, 2, kErr, "pkgtool: extract needs DIR"},
+      {{"verify", dir + "p.bin", dir + "q.bin"}, 2, kErr, "pkgtool: unexpected argument " + dir + "q.bin"},
+      {{"verify", "--all", dir + "p.bin"}, 2, kErr, "pkgtool: unknown option --all"},
+      {{"build", dir + "bad.json", "-o", dir + "p.bin", "--no-stub"}, 3, kErr,
        "pkgtool: manifest error at /Files/0/Colour: unknown field"},
-      {"build " + dir + "good.json -o " + dir + "d --no-stub --disc --volume-size 8", 5, kErr,
+      {{"build", good, "-o", dir + "d", "--no-stub", "--disc", "--volume-size", "8"}, 5, kErr,
        "pkgtool: cannot build the package: "},
-      {"build " + dir + "good.json -o " + dir + "p.bin --no-stub", 0, kOut, "wrote " + dir + "p.bin: 1 entries"},
-      {"build " + dir + "good.json -o " + dir + "q.bin --no-stub --quiet", 0, kNone, ""},
-      {"verify " + dir + "p.bin", 0, kOut, dir + "p.bin: 1 entries, 1 blocks, all sound"},
-      {"verify " + dir + "a.txt", 1, kErr, "pkgtool: damaged package"},
-      {"dump " + dir + "nothing.bin", 4, kErr, "pkgtool: cannot open"},
+      {{"build", good, "-o", dir + "p.bin", "--no-stub"}, 0, kOut, "wrote " + dir + "p.bin: 1 entries"},
+      {{"build", good, "-o", dir + "q.bin", "--no-stub", "--quiet"}, 0, kNone, ""},
+      {{"verify", dir + "p.bin"}, 0, kOut, dir + "p.bin: 1 entries, 1 blocks, all sound"},
+      {{"verify", dir + "a.txt"}, 1, kErr, "pkgtool: damaged package"},
+      {{"dump", dir + "nothing.bin"}, 4, kErr, "pkgtool: cannot open"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("pkgtool " + c.arguments);
-    const Result result = RunPkgtool(c.arguments);
+    std::string shown = "pkgtool";
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE(shown);
+    const ProgramResult result = RunPkgtool(c.arguments);
     EXPECT_EQ(result.status, c.status) << result.out << result.err;
     const std::string& text = c.stream == kOut ? result.out : result.err;
     const std::string& other = c.stream == kOut ? result.err : result.out;
@@ -138,7 +118,7 @@ TEST(PkgtoolCli, ExitCodesAndFirstLines) {
     EXPECT_EQ(text.back(), '\n');
   }
   // A wrong command line is followed by the usage of that command.
-  const Result wrong = RunPkgtool("extract " + dir + "p.bin");
+  const ProgramResult wrong = RunPkgtool({"extract", dir + "p.bin"});
   EXPECT_NE(wrong.err.find("\nusage: pkgtool extract PACKAGE DIR\n"), std::string::npos) << wrong.err;
 }
 
@@ -173,26 +153,28 @@ TEST(PkgtoolCli, FindsTheTargetsPartsBesideItself) {
   const std::string out = folder.Path().string() + "/out.exe";
   const std::string kitTool = (kit / "bin/pkgtool").string();
   const std::string buildTool = (build / "native/tools/pkgtool/pkgtool").string();
+  const std::string other64 = (folder / "other64.exe").string();
   const struct {
     std::string tool;
-    std::string options;
+    Arguments options;
     int status;
     std::string message;  // in the output; for a build that succeeds, the stub's last byte
   } cases[] = {
-      {kitTool, "", 0, "s"},
-      {kitTool, "--target win32 --quiet", 0, "s"},
-      {kitTool, "--target win64", 4, "pkgtool: no win64 build found beside pkgtool; looked in:"},
-      {kitTool, "--stub " + (folder / "other64.exe").string(), 4, "pkgtool: no win64 build found beside pkgtool"},
-      {kitTool, "--stub " + (folder / "other64.exe").string() + " --target win32", 4,
-       "is a win64 program, but --target asks for win32"},
-      {buildTool, "--target win64", 0, "s"},
-      {buildTool, "--stub " + (folder / "other64.exe").string(), 0, "o"},
-      {buildTool, "", 4, "pkgtool: no win32 build found beside pkgtool; looked in:"},
+      {kitTool, {}, 0, "s"},
+      {kitTool, {"--target", "win32", "--quiet"}, 0, "s"},
+      {kitTool, {"--target", "win64"}, 4, "pkgtool: no win64 build found beside pkgtool; looked in:"},
+      {kitTool, {"--stub", other64}, 4, "pkgtool: no win64 build found beside pkgtool"},
+      {kitTool, {"--stub", other64, "--target", "win32"}, 4, "is a win64 program, but --target asks for win32"},
+      {buildTool, {"--target", "win64"}, 0, "s"},
+      {buildTool, {"--stub", other64}, 0, "o"},
+      {buildTool, {}, 4, "pkgtool: no win32 build found beside pkgtool; looked in:"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.tool + " " + c.options);
+    Arguments arguments = {c.tool, "build", app, "-o", out};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.tool + " " + (c.options.empty() ? "" : c.options[0]));
     std::filesystem::remove(out);
-    const Result result = RunProgram(c.tool, "build " + app + " -o " + out + " " + c.options);
+    const ProgramResult result = pkgtool_test::RunProgram(arguments);
     EXPECT_EQ(result.status, c.status) << result.out << result.err;
     if (c.status != 0) {
       EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
@@ -215,21 +197,68 @@ TEST(PkgtoolCli, ProgressLineOnlyOnATerminal) {
       {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
   };
   pkgtool_test::WriteText(folder / "m.json", manifest.dump());
-  const std::string build = std::string(PKGTOOL_PATH) + " build " + (folder / "m.json").string() + " -o " +
-                            (folder / "p.bin").string() + " --no-stub --method 0 --threads 1";
+  const Arguments build = {PKGTOOL_PATH, "build", (folder / "m.json").string(), "-o", (folder / "p.bin").string(),
+                           "--no-stub", "--method", "0", "--threads", "1"};
+  std::string commandLine;
+  for (const std::string& argument : build) commandLine += (commandLine.empty() ? "" : " ") + pkgtool_test::ShellQuote(argument);
   // script(1) gives the program a terminal.
-  const Result terminal = RunProgram("script", "-qec '" + build + "' /dev/null");
+  const ProgramResult terminal = pkgtool_test::RunProgram({"script", "-qec", commandLine, "/dev/null"});
   EXPECT_EQ(terminal.status, 0) << terminal.out;
   EXPECT_NE(terminal.out.find("\r  6.3 of 6.3 MB (100%), "), std::string::npos) << terminal.out;
   EXPECT_NE(terminal.out.find(" MB/s, 1 of 1 files"), std::string::npos) << terminal.out;
   EXPECT_NE(terminal.out.find("\rwrote "), std::string::npos) << terminal.out;
 
-  const Result quiet = RunProgram("script", "-qec '" + build + " --quiet' /dev/null");
+  const ProgramResult quiet = pkgtool_test::RunProgram({"script", "-qec", commandLine + " --quiet", "/dev/null"});
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.out, "");
 
-  const Result piped = RunProgram(build, "");
+  const ProgramResult piped = pkgtool_test::RunProgram(build);
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(FirstLine(piped.out).substr(0, 6), "wrote ");
   EXPECT_EQ(piped.out.find('\r'), std::string::npos);
+}
+
+// Sizes and counts are whole numbers within their range: a sign, a fraction or a number beyond
+// the range is a wrong command line, before anything is read or written.
+TEST(PkgtoolCli, SizesAndCountsAreCheckedAgainstTheirRange) {
+  ScratchFolder folder;
+  pkgtool_test::WriteText(folder / "a.txt", "some data");
+  const nlohmann::json manifest = {
+      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "d"}, {"Source", "a.txt"}}}},
+      {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
+  };
+  pkgtool_test::WriteText(folder / "m.json", manifest.dump());
+  const std::string out = (folder / "out").string();
+  const struct {
+    Arguments options;
+    int status;
+    std::string message;  // the start of standard error's first line
+  } cases[] = {
+      {{"--threads", "-1"}, 2, "pkgtool: --threads: \"-1\" is not a thread count from 1 to 64"},
+      {{"--threads", "0"}, 2, "pkgtool: --threads: 0 is out of range: a thread count from 1 to 64"},
+      {{"--threads", "65"}, 2, "pkgtool: --threads: 65 is out of range"},
+      {{"--threads", "4294967297"}, 2, "pkgtool: --threads: 4294967297 is out of range"},
+      {{"--threads", "2K"}, 2, "pkgtool: --threads: \"2K\" is not a thread count"},
+      {{"--threads", " 2"}, 2, "pkgtool: --threads: \" 2\" is not a thread count"},
+      {{"--threads", "64", "--quiet"}, 0, ""},
+      {{"--disc", "--volume-size", "-5"}, 2, "pkgtool: --volume-size: \"-5\" is not a size in bytes"},
+      {{"--disc", "--volume-size", "+5"}, 2, "pkgtool: --volume-size: \"+5\" is not a size in bytes"},
+      {{"--disc", "--volume-size", "0"}, 2, "pkgtool: --volume-size: 0 is out of range"},
+      {{"--disc", "--volume-size", "1.5M"}, 2, "pkgtool: --volume-size: \"1.5M\" is not a size in bytes"},
+      {{"--disc", "--volume-size", "4G"}, 2, "pkgtool: --volume-size: 4G is out of range: a size in bytes (K, M, G "
+                                             "allowed) from 1 to 4294967295"},
+      {{"--disc", "--volume-size", "18446744073709551621"}, 2, "pkgtool: --volume-size: 18446744073709551621 is out"},
+      {{"--disc", "--volume-size", "4194303K", "--quiet"}, 0, ""},
+      {{"--disc", "--volume-size", "4294967295", "--quiet"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    Arguments arguments = {"build", (folder / "m.json").string(), "-o", out, "--no-stub"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.options[0] + " " + c.options[1] + " " + c.options.back());
+    const ProgramResult result = RunPkgtool(arguments);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(FirstLine(result.err).substr(0, c.message.size()), c.message) << result.err;
+    if (c.status != 0) EXPECT_FALSE(std::filesystem::exists(out));
+    std::filesystem::remove_all(out);
+  }
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "FileDate.h"
@@ -79,6 +84,10 @@ TEST(FileDate, LocalDateTimeTextAndDayCount) {
 
 namespace {
 
+json Uninstaller(const char* value) {
+  return {{"Section", "Compile"}, {"Key", "卸载程序"}, {"Value", value}, {"Kind", 2}};
+}
+
 // A manifest with one file and one folder, its source beside it; `change` edits the JSON.
 std::string ManifestError(const std::function<void(json&)>& change) {
   ScratchFolder folder;
@@ -114,8 +123,37 @@ TEST(Manifest, ErrorsNameTheJsonPathOfTheCulprit) {
       {"file without source", [](json& m) { m["Files"][0].erase("Source"); }, "/Files/0/Source: missing"},
       {"folder with source", [](json& m) { m["Files"][1]["Source"] = "a.txt"; }, "/Files/1/Source: a folder"},
       {"flags out of range", [](json& m) { m["Files"][0]["Flags"] = 70000; }, "/Files/0/Flags: 70000 is out of range"},
-      {"negative kind", [](json& m) { m["Settings"][0]["Kind"] = -1; }, "/Settings/0/Kind: -1 is out of range"},
-      {"kind not a number", [](json& m) { m["Settings"][0]["Kind"] = "0"; }, "/Settings/0/Kind: expected a whole number"},
+      {"negative kind", [](json& m) { m["Settings"][0]["Kind"] = -1; },
+       "/Settings/0/Kind: -1 is not one of the defined values: 0 general setting, 1 page setting, 2 build setting, "
+       "3 page-list entry"},
+      {"kind not a number", [](json& m) { m["Settings"][0]["Kind"] = "0"; },
+       "/Settings/0/Kind: \"0\" is not one of the defined values"},
+      {"settings kind 4", [](json& m) { m["Settings"][0]["Kind"] = 4; }, "/Settings/0/Kind: 4 is not one of"},
+      {"file type 5", [](json& m) { m["Files"][0]["FileType"] = 5; },
+       "/Files/0/FileType: 5 is not one of the defined values: 0 file, 1 folder, 2 support file, "},
+      {"file type 1.5", [](json& m) { m["Files"][0]["FileType"] = 1.5; }, "/Files/0/FileType: 1.5 is not one of"},
+      {"value type 3", [](json& m) { m["Registry"] = {{{"KeyPath", "k"}, {"ValueType", 3}}}; },
+       "/Registry/0/ValueType: 3 is not one of the defined values: 0 string, "},
+      {"shortcut kind 3", [](json& m) { m["Shortcuts"] = {{{"Name", "n"}, {"Kind", 3}}}; },
+       "/Shortcuts/0/Kind: 3 is not one of the defined values: 0 link to a program, "},
+      {"run phase 2", [](json& m) { m["Components"] = {{{"Name", "n"}, {"RunPhase", 2}}}; },
+       "/Components/0/RunPhase: 2 is not one of the defined values: 0 before the files are copied, 1 after"},
+      {"file without a name", [](json& m) { m["Files"][0]["FileName"] = ""; }, "/Files/0/FileName: a file needs a name"},
+      {"file named by a folder", [](json& m) { m["Files"][0]["FileName"] = "C:\\b\\"; },
+       "/Files/0/FileName: a file needs a name"},
+      {"support file without a name", [](json& m) { m["Files"][0]["FileName"] = ""; m["Files"][0]["FileType"] = 2; },
+       "/Files/0/FileName: a file needs a name"},
+      {"uninstaller without key", [](json& m) { m.erase("UninstallKey"); m["Settings"].push_back(Uninstaller("启用")); },
+       "/UninstallKey: missing: the uninstaller is enabled"},
+      {"uninstaller with empty key, section in lower case",
+       [](json& m) {
+         m["UninstallKey"] = "";
+         m["Settings"].push_back(Uninstaller("启用"));
+         m["Settings"].back()["Section"] = "compile";
+       },
+       "/UninstallKey: missing"},
+      {"key holding a backslash", [](json& m) { m["UninstallKey"] = "A\\B"; m["Settings"].push_back(Uninstaller("启用")); },
+       "/UninstallKey: a name, not a path"},
       {"text without GBK form", [](json& m) { m["Settings"][0]["Value"] = "\xF0\x9F\x98\x80"; },
        "/Settings/0/Value: the character"},
       {"file size differs", [](json& m) { m["Files"][0]["FileSize"] = 5; }, "/Files/0/FileSize: 5 differs from the source's 4"},
@@ -160,4 +198,113 @@ TEST(Manifest, ComputesNumbersSizesAndDates) {
   EXPECT_EQ(loaded.Settings.Head.Reserved1, "\xB1\xA3\xC1\xF4");
   EXPECT_EQ(loaded.Sources[0], folder.Path() / "a.txt");
   EXPECT_TRUE(loaded.Sources[1].empty());
+}
+
+// The key matters only where the installer writes the uninstall entry; a key made of Chinese
+// text whose second byte is a backslash code is a name, not a path.
+TEST(Manifest, UninstallKeyIsNeededOnlyWithTheUninstaller) {
+  const struct {
+    const char* name;
+    std::function<void(json&)> change;
+  } accepted[] = {
+      {"no uninstaller setting", [](json& m) { m.erase("UninstallKey"); }},
+      {"uninstaller disabled", [](json& m) { m.erase("UninstallKey"); m["Settings"].push_back(Uninstaller("否")); }},
+      {"the first setting decides", [](json& m) {
+         m.erase("UninstallKey");
+         m["Settings"].push_back(Uninstaller("停用"));
+         m["Settings"].push_back(Uninstaller("启用"));
+       }},
+      {"key with 刓 (second byte 0x5C)", [](json& m) { m["UninstallKey"] = "刓"; m["Settings"].push_back(Uninstaller("启用")); }},
+  };
+  for (const auto& c : accepted) EXPECT_EQ(ManifestError(c.change), "(accepted)") << c.name;
+}
+
+namespace {
+
+// The warnings of a manifest with one file record `file` (its source a.txt beside it).
+std::vector<std::string> Warnings(const json& file, const std::function<void(const std::filesystem::path&)>& prepare = {}) {
+  ScratchFolder folder;
+  pkgtool_test::WriteText(folder / "a.txt", "data");
+  std::filesystem::create_directories(folder / "dist");
+  pkgtool_test::WriteText(folder / "dist" / "x.txt", "x");
+  pkgtool_test::WriteText(folder / "dist" / "y.txt", "y");
+  if (prepare) prepare(folder.Path());
+  const json manifest = {{"Files", {file}}};
+  pkgtool_test::WriteText(folder / "m.json", manifest.dump());
+  return pkgtool::LoadManifest(folder / "m.json").Warnings;
+}
+
+void SetModificationTime(const std::filesystem::path& file, std::time_t seconds) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+}
+
+}  // namespace
+
+// The installer sets file dates from 1980 to 2107 only and leaves any other as it is written:
+// the author hears of it while building.
+TEST(Manifest, DatesTheInstallerCannotSetAreWarnedAbout) {
+  const json file = {{"FileName", "C:\\a.txt"}, {"Source", "a.txt"}};
+  const struct {
+    json date;
+    const char* warning;  // the start of the one warning, or "" for none
+  } cases[] = {
+      {"1980-01-01T00:00:00", ""},
+      {"2107-12-31T23:59:59", ""},
+      {45000.5, ""},
+      {"1979-12-31T23:59:59", "/Files/0/FileDate: 1979-12-31T23:59:59 lies outside the years 1980 to 2107"},
+      {"2108-01-01", "/Files/0/FileDate: 2108-01-01T00:00:00 lies outside"},
+      {1e300, "/Files/0/FileDate: 1e+300 lies outside"},
+      {-1.0, "/Files/0/FileDate: -1 lies outside"},
+      {75971.9999999999, "/Files/0/FileDate: 75971.9999999999 lies outside"},  // rounds into 2108
+  };
+  for (const auto& c : cases) {
+    json withDate = file;
+    withDate["FileDate"] = c.date;
+    const std::vector<std::string> warnings = Warnings(withDate);
+    if (std::string(c.warning).empty()) {
+      EXPECT_TRUE(warnings.empty()) << c.date.dump() << ": " << warnings.front();
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u) << c.date.dump();
+    EXPECT_EQ(warnings[0].substr(0, std::strlen(c.warning)), c.warning);
+  }
+  // Support files and folders are never dated by the installer.
+  EXPECT_TRUE(Warnings({{"FileName", "C:\\a.txt"}, {"Source", "a.txt"}, {"FileType", 2}, {"FileDate", 1.0}}).empty());
+  EXPECT_TRUE(Warnings({{"FileName", ""}, {"FileType", 1}}).empty());
+
+  // A source's own time, as from a build that stamps its files with 1970-01-01.
+  const auto oldSources = [](const std::filesystem::path& folder) {
+    for (const char* name : {"a.txt", "dist/x.txt", "dist/y.txt"}) SetModificationTime(folder / name, 0);
+  };
+  std::vector<std::string> warnings = Warnings(file, oldSources);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].substr(0, 40), "/Files/0/Source: the modification time o");
+  // A folder entry warns once, counting the files.
+  warnings = Warnings({{"Folder", "dist"}, {"DestDir", "d"}}, oldSources);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("/Files/0/Folder: the modification time of "), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("x.txt and 1 more lies outside the years 1980 to 2107"), std::string::npos) << warnings[0];
+  EXPECT_TRUE(Warnings({{"Folder", "dist"}, {"DestDir", "d"}, {"FileDate", "2024-01-01"}}, oldSources).empty());
+}
+
+// Times before day 0 (1899-12-30) count the day back and the time of day forward, away from 0.
+// (Files here cannot carry such times: the file system stops at 1901, so the count is checked
+// directly.)
+TEST(FileDate, DayCountsBeforeDayZero) {
+  const struct {
+    int year, month, day, hour;
+    double days;
+  } cases[] = {
+      {1899, 12, 30, 0, 0.0},
+      {1899, 12, 30, 6, 0.25},
+      {1899, 12, 29, 18, -1.75},
+      {1899, 12, 29, 0, -1.0},
+      {1899, 12, 28, 6, -2.25},
+      {1900, 1, 1, 12, 2.5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(pkgtool::DayCount(c.year, c.month, c.day, c.hour, 0, 0), c.days)
+        << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":00";
+  }
 }

@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "format/Bytes.h"
 
 namespace pkgtool_test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it. Its name
+// holds a blank, so every test also shows that paths with blanks are handled.
 class ScratchFolder {
  public:
   ScratchFolder();
@@ -21,6 +23,28 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+// What a program run by RunProgram did. `status` is its exit code, or 128 + the signal that
+// ended it.
+struct ProgramResult {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Starts `arguments` (the program's path or a name found on PATH, then its arguments) without a
+// shell, so blanks and quotes in paths reach it as they are; its output goes to the two files.
+// Returns the process id.
+int StartProgram(const std::vector<std::string>& arguments, const std::filesystem::path& out,
+                 const std::filesystem::path& err);
+
+// Waits for a started program; exit code, or 128 + signal.
+int WaitForProgram(int processId);
+
+ProgramResult RunProgram(const std::vector<std::string>& arguments);
+
+// `text` as one word for sh: in single quotes, inner single quotes written as '\''.
+std::string ShellQuote(const std::string& text);
 
 void WriteFile(const std::filesystem::path& path, const format::Bytes& bytes);
 void WriteText(const std::filesystem::path& path, const std::string& text);

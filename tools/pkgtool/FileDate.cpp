@@ -44,12 +44,15 @@ bool ValidDate(int year, int month, int day) {
   return month != 2 || day <= 28 || leap;
 }
 
+}  // namespace
+
 double DayCount(int year, int month, int day, int hour, int minute, int second) {
   const long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
-  return static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0;
+  const double timeOfDay = (hour * 3600 + minute * 60 + second) / 86400.0;
+  // Before day 0 the whole part still names the day and the fraction still counts its time, but
+  // away from zero: 1899-12-29 18:00 is -1.75, not -0.25.
+  return days < 0 ? static_cast<double>(days) - timeOfDay : static_cast<double>(days) + timeOfDay;
 }
-
-}  // namespace
 
 std::optional<double> ParseLocalDateTime(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -87,6 +90,17 @@ std::optional<std::string> FormatLocalDateTime(double dayCount) {
   const std::optional<double> back = ParseLocalDateTime(text);
   if (!back || *back != dayCount) return std::nullopt;
   return std::string(text);
+}
+
+bool InstallerCanSetFileDate(double dayCount) {
+  // The installer sets dates through the DOS form, which holds the years 1980 to 2107; the
+  // time is rounded to milliseconds first, so the last moment of 2107 may round into 2108.
+  constexpr double kFirst = 29221.0;  // 1980-01-01
+  constexpr double kEnd = 75972.0;    // 2108-01-01
+  if (!std::isfinite(dayCount) || dayCount < kFirst) return false;
+  const double whole = std::floor(dayCount);
+  const double milliseconds = std::round((dayCount - whole) * 86400000.0);
+  return whole + (milliseconds >= 86400000.0 ? 1.0 : 0.0) < kEnd;
 }
 
 double FileModificationDayCount(const std::filesystem::path& file) {

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "InterruptCleanup.h"
+
 namespace pkgtool {
 
 FileSource::FileSource(const std::filesystem::path& path) : path_(path), file_(path, std::ios::binary) {
@@ -32,10 +34,15 @@ format::Bytes ReadWholeFile(const std::filesystem::path& path) {
 }
 
 TemporaryOutput::TemporaryOutput(std::filesystem::path target)
-    : target_(std::move(target)),
-      temporary_(std::filesystem::path(target_) += ".tmp-" + std::to_string(ProcessNumber())),
-      file_(temporary_, std::ios::binary | std::ios::trunc) {
-  if (!file_) throw IoError("cannot create " + PathText(temporary_));
+    : target_(std::move(target)), temporary_(std::filesystem::path(target_) += ".tmp-" + std::to_string(ProcessNumber())) {
+  // Registered before the file exists, so that no moment is left in which an interruption
+  // would leave it behind.
+  RemoveOnInterrupt(temporary_);
+  file_.open(temporary_, std::ios::binary | std::ios::trunc);
+  if (!file_) {
+    ForgetOnInterrupt(temporary_);
+    throw IoError("cannot create " + PathText(temporary_));
+  }
 }
 
 TemporaryOutput::~TemporaryOutput() {
@@ -43,10 +50,12 @@ TemporaryOutput::~TemporaryOutput() {
     file_.close();
     std::error_code ignored;
     std::filesystem::remove(temporary_, ignored);
+    ForgetOnInterrupt(temporary_);
   }
 }
 
 void TemporaryOutput::Write(format::ByteView bytes) {
+  ThrowIfInterrupted();
   file_.write(reinterpret_cast<const char*>(bytes.data), static_cast<std::streamsize>(bytes.size));
   if (!file_) throw IoError("cannot write " + PathText(temporary_));
   position_ += bytes.size;
@@ -63,6 +72,7 @@ void TemporaryOutput::Rename() {
   std::filesystem::rename(temporary_, target_, error);
   if (error) throw IoError("cannot rename " + PathText(temporary_) + " to " + PathText(target_) + ": " + error.message());
   done_ = true;
+  ForgetOnInterrupt(temporary_);
 }
 
 void TemporaryOutput::Commit() {

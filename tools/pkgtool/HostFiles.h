@@ -36,7 +36,8 @@ class FileSource : public format::ByteSource {
 format::Bytes ReadWholeFile(const std::filesystem::path& path);
 
 // Writes to a temporary name beside `target` and renames it to `target` on Commit. Destroyed
-// without Commit (an error on the way), it removes the temporary file.
+// without Commit (an error on the way), it removes the temporary file; an interruption removes
+// it too (InterruptCleanup.h). Write throws Interrupted once the user interrupted pkgtool.
 class TemporaryOutput {
  public:
   explicit TemporaryOutput(std::filesystem::path target);

@@ -8,12 +8,15 @@
 #include <fstream>
 #include <limits>
 #include <set>
+#include <iomanip>
+#include <sstream>
 
 #include "FileDate.h"
 #include "FolderEntry.h"
 #include "GbkConversion.h"
 #include "HostFiles.h"
 #include "PlatformFiles.h"
+#include "StarterManifest.h"
 #include "format/LittleEndian.h"
 
 namespace pkgtool {
@@ -93,6 +96,24 @@ class ObjectReader {
                                     std::to_string(high) + ")");
     }
     return number;
+  }
+
+  // A byte field whose values each have a meaning (FileType, Kind, ...): `fallback` when absent;
+  // any other number is an error listing the meanings.
+  std::uint8_t Choice(const std::string& key, std::uint8_t fallback, std::initializer_list<const char*> meanings) {
+    const Json* value = Find(key);
+    if (value == nullptr) return fallback;
+    const std::string path = Child(path_, key);
+    std::string list;
+    std::uint8_t number = 0;
+    for (const char* meaning : meanings) {
+      list += (list.empty() ? "" : ", ") + std::to_string(number++) + " " + meaning;
+    }
+    if (!value->is_number_integer() || value->get<std::int64_t>() < 0 ||
+        value->get<std::int64_t>() >= static_cast<std::int64_t>(meanings.size())) {
+      throw ManifestError(path, value->dump() + " is not one of the defined values: " + list);
+    }
+    return static_cast<std::uint8_t>(value->get<std::int64_t>());
   }
 
   void Finish() const {
@@ -233,6 +254,18 @@ format::Bytes HexBytes(const Json& value, const std::string& path, std::size_t s
   return bytes;
 }
 
+const char* const kUnsettableDate =
+    " lies outside the years 1980 to 2107, which the installer can give a file; the installed file keeps "
+    "the time it is written at";
+
+// A FileDate for a message: its date-time text when it has one, else the number.
+std::string DateText(double dayCount) {
+  if (const std::optional<std::string> text = FormatLocalDateTime(dayCount)) return *text;
+  std::ostringstream number;
+  number << std::setprecision(15) << dayCount;
+  return number.str();
+}
+
 // A file's FileDate: a day count, or local date-time text.
 double ReadFileDate(const Json& date, const std::string& path) {
   if (date.is_number()) return date.get<double>();
@@ -289,6 +322,27 @@ void ReadFolderEntry(ObjectReader& entry, const Json& folderText, const std::fil
   for (const std::string& skipped : expansion.Skipped) {
     manifest.Warnings.push_back(folderPath + ": skipped " + skipped);
   }
+  if (folder.FileDate) {
+    if (!InstallerCanSetFileDate(*folder.FileDate)) {
+      manifest.Warnings.push_back(Child(entry.Path(), "FileDate") + ": " + DateText(*folder.FileDate) +
+                                  kUnsettableDate);
+    }
+  } else {
+    // One warning for the whole folder: a tree from a build that stamps every file alike would
+    // otherwise give one per file.
+    std::size_t unsettable = 0;
+    const ExpandedRecord* first = nullptr;
+    for (const ExpandedRecord& record : expansion.Records) {
+      if (record.Record.FileType != 0 || InstallerCanSetFileDate(record.Record.FileDate)) continue;
+      if (first == nullptr) first = &record;
+      ++unsettable;
+    }
+    if (first != nullptr) {
+      manifest.Warnings.push_back(folderPath + ": the modification time of " + PathText(first->Source) +
+                                  (unsettable > 1 ? " and " + std::to_string(unsettable - 1) + " more" : "") +
+                                  kUnsettableDate);
+    }
+  }
   for (ExpandedRecord& record : expansion.Records) {
     manifest.Settings.Files.push_back(std::move(record.Record));
     manifest.Sources.push_back(std::move(record.Source));
@@ -307,7 +361,8 @@ void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManif
   file.FileName = entry.Text("FileName");
   file.DestDir = entry.Text("DestDir");
   file.OSVersions = entry.Text("OSVersions");
-  file.FileType = entry.Number<std::uint8_t>("FileType", 0);
+  file.FileType = entry.Choice("FileType", 0, {"file", "folder", "support file", "support file in a folder of its own",
+                                               "language pack"});
   file.Flags = entry.Number<std::uint16_t>("Flags", 0);
 
   std::filesystem::path source;
@@ -338,11 +393,22 @@ void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManif
     }
   }
 
+  if (!folder && GbkFileNamePart(file.FileName).empty()) {
+    throw ManifestError(Child(entry.Path(), "FileName"),
+                        "a file needs a name: its path on the build machine, whose last part is the installed "
+                        "file's name (such as \"D:\\build\\app.exe\")");
+  }
   const Json* date = entry.Find("FileDate");
   if (date == nullptr) {
     file.FileDate = folder ? -1.0 : FileModificationDayCount(source);
   } else {
     file.FileDate = ReadFileDate(*date, Child(entry.Path(), "FileDate"));
+  }
+  if (file.FileType == 0 && !InstallerCanSetFileDate(file.FileDate)) {
+    manifest.Warnings.push_back(
+        (date != nullptr ? Child(entry.Path(), "FileDate") + ": " + DateText(file.FileDate)
+                         : Child(entry.Path(), "Source") + ": the modification time of " + PathText(source)) +
+        kUnsettableDate);
   }
   manifest.Settings.Files.push_back(file);
   manifest.Sources.push_back(source);
@@ -365,6 +431,55 @@ void NumberFiles(std::vector<format::TCOMPILE_FILE_DATA>& files, const std::vect
     while (used.count(next) != 0) ++next;
     files[i].FileNo = next;
     used.insert(next);
+  }
+}
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return fold(x) == fold(y);
+         });
+}
+
+// A real backslash, not the second byte of a Chinese character.
+bool HasGbkBackslash(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x81 && byte <= 0xFE && i + 1 < text.size()) {
+      ++i;
+    } else if (byte == '\\') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the installer writes the uninstaller and its entry: the first "Compile"/"卸载程序"
+// setting (section letters in any case, as the installer looks it up) holds exactly "启用".
+bool UninstallerEnabled(const format::SettingsBlock& settings) {
+  const std::string key = Utf8ToGbk("卸载程序");
+  for (const format::TCOMPILE_INFO_DATA& info : settings.Infos) {
+    if (EqualsIgnoringAsciiCase(info.Section, "Compile") && info.Key == key) return info.Value == Utf8ToGbk("启用");
+  }
+  return false;
+}
+
+// With the uninstaller enabled, the key names the product's entry in the Windows list of
+// installed programs. Left empty, the installer would write that entry's values into the list's
+// own key; a new key made on every build would give every version an entry of its own. So the
+// author chooses one, once per product; the message offers a fresh one.
+void CheckUninstallKey(const format::SettingsBlock& settings) {
+  const std::string& key = settings.Head.UninstallKey;
+  if (!UninstallerEnabled(settings)) return;
+  if (key.empty()) {
+    throw ManifestError("/UninstallKey", "missing: the uninstaller is enabled (Compile/卸载程序 is \"启用\"), and the "
+                                         "key names the product's entry in the Windows list of installed programs. "
+                                         "Add \"UninstallKey\": \"" + NewUninstallKey() +
+                                         "\" (a new GUID made now) and keep it for every later version of the product");
+  }
+  if (HasGbkBackslash(key)) {
+    throw ManifestError("/UninstallKey", "a name, not a path: a backslash would put the entry below the list of "
+                                         "installed programs, where Windows does not show it");
   }
 }
 
@@ -404,7 +519,8 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
 
   ForEach(root, "Settings", [&](ObjectReader& entry) {
     settings.Infos.push_back({entry.Text("Section"), entry.Text("Key"), entry.Text("Value"),
-                              entry.Number<std::uint8_t>("Kind", 0)});
+                              entry.Choice("Kind", 0, {"general setting", "page setting", "build setting",
+                                                       "page-list entry"})});
   });
   std::vector<GivenFileNo> givenFileNos;
   ForEach(root, "Files", [&](ObjectReader& entry) { ReadFile(entry, base, manifest, givenFileNos); });
@@ -415,7 +531,8 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     reg.ValueName = entry.Text("ValueName");
     reg.ValueData = entry.Text("ValueData");
     reg.Reserved = entry.Text("Reserved");
-    reg.ValueType = entry.Number<std::uint8_t>("ValueType", 0);
+    reg.ValueType = entry.Choice("ValueType", 0, {"string", "32-bit number in hexadecimal",
+                                                  "binary as hexadecimal byte pairs"});
     settings.Regs.push_back(reg);
   });
   ForEach(root, "Shortcuts", [&](ObjectReader& entry) {
@@ -426,7 +543,8 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     link.Arguments = entry.Text("Arguments");
     link.Description = entry.Text("Description");
     link.IconFile = entry.Text("IconFile");
-    link.Kind = entry.Number<std::uint8_t>("Kind", 0);
+    link.Kind = entry.Choice("Kind", 0, {"link to a program", "Internet shortcut",
+                                         "link made only when Target is not empty"});
     settings.Shortcuts.push_back(link);
   });
   ForEach(root, "Components", [&](ObjectReader& entry) {
@@ -438,7 +556,7 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     component.CheckValue = entry.Text("CheckValue");
     component.Reserved2 = entry.Text("Reserved2");
     component.Reserved3 = entry.Text("Reserved3");
-    component.RunPhase = entry.Number<std::uint8_t>("RunPhase", 0);
+    component.RunPhase = entry.Choice("RunPhase", 0, {"before the files are copied", "after"});
     component.Size = entry.Number<std::int32_t>("Size", 0);
     settings.Components.push_back(component);
   });
@@ -460,6 +578,7 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
       throw ManifestError("/Installer", error.what());
     }
   }
+  CheckUninstallKey(settings);
   root.Finish();
   return manifest;
 }

@@ -69,7 +69,10 @@ struct BuildManifest {
   std::optional<InstallerInfo> Installer;
 };
 
-// Reads and checks a manifest; the Source files must exist. Throws ManifestError.
+// Reads and checks a manifest; the Source files must exist. Refuses what the installer could not
+// install: a FileType, ValueType, Kind or RunPhase outside its defined values, a file without a
+// name part in FileName, and with the uninstaller enabled an UninstallKey that is empty or holds
+// a backslash. A FileDate the installer cannot set gives a warning. Throws ManifestError.
 BuildManifest LoadManifest(const std::filesystem::path& manifestFile);
 
 }  // namespace pkgtool

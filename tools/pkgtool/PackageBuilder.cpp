@@ -1,20 +1,25 @@
 #include "PackageBuilder.h"
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <exception>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "DeflateCodec.h"
 #include "HostFiles.h"
 #include "InstallerResources.h"
+#include "InterruptCleanup.h"
 #include "PlatformFiles.h"
 #include "ProjectModules.h"
 #include "StubResources.h"
+#include "ThreadBudget.h"
 #include "XzCodec.h"
 #include "format/ChunkStream.h"
 #include "format/FormatError.h"
@@ -111,10 +116,50 @@ void EncodeInParallel(std::vector<Piece>& batch, std::uint8_t method, unsigned t
     }
   };
   std::vector<std::thread> helpers;
-  for (unsigned i = 1; i < threads && i < batch.size(); ++i) helpers.emplace_back(work);
-  work();
+  std::string notStarted;
+  for (unsigned i = 1; i < threads && i < batch.size(); ++i) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error& error) {
+      // The helpers already running finish the pieces they took and find no more.
+      next = batch.size();
+      notStarted = "cannot start compression thread " + std::to_string(i + 1) + " of " + std::to_string(threads) +
+                   " (" + error.what() + "): choose fewer with --threads";
+      break;
+    }
+  }
+  if (notStarted.empty()) work();
   for (std::thread& helper : helpers) helper.join();
+  if (!notStarted.empty()) throw BuildLimitError(notStarted);
   if (failure) std::rethrow_exception(failure);
+}
+
+// Disc form: volumes numbered above the new last one are left from an older build of the same
+// folder. The installer would take them for part of this disc set, so they go.
+void RemoveStaleVolumes(const std::filesystem::path& folder, std::uint32_t volumes) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string name = PathText(entry.path().filename());
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    unsigned long long number = 0;
+    char rest = 0;
+    // Data_NNNN.dat in any letter case (Windows does not tell them apart), numbered exactly as
+    // the installer writes the number.
+    if (name.size() < 13 || std::sscanf(name.c_str(), "data_%llu.da%c", &number, &rest) != 2 || number <= volumes ||
+        number > 0xFFFFFFFFull) {
+      continue;
+    }
+    std::string expected = format::VolumeFileName(static_cast<std::uint32_t>(number));
+    for (char& c : expected) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (name != expected) continue;
+    std::error_code removal;
+    std::filesystem::remove(entry.path(), removal);
+    if (removal) {
+      throw IoError("cannot remove " + PathText(entry.path()) + ", a data volume of an older build that the installer "
+                    "would read with the new one: " + removal.message());
+    }
+  }
+  if (error) throw IoError("cannot look for older data volumes in " + PathText(folder) + ": " + error.message());
 }
 
 format::Bytes ModuleBytes(const std::optional<std::filesystem::path>& chosen, const std::filesystem::path& fallback) {
@@ -300,7 +345,9 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
   ChunkOutput chunks(options.Disc ? nullptr : package.get(), options.Output);
   if (options.Disc) chunks.EnsureVolume(1);
 
-  const unsigned threads = options.Threads != 0 ? options.Threads : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = options.Threads != 0 ? options.Threads
+                                                : DefaultThreadCount(std::thread::hardware_concurrency(),
+                                                                     AvailableMemoryBytes(), parts.Trailer.Method);
   BuildProgress progress;
   for (std::size_t i = 0; i < manifest.Sources.size(); ++i) {
     if (manifest.Sources[i].empty()) continue;
@@ -311,6 +358,7 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
   while (!reader.Done()) {
     std::vector<Piece> batch;
     while (!reader.Done() && batch.size() < 2 * threads) batch.push_back(reader.Next());
+    ThrowIfInterrupted();
     EncodeInParallel(batch, parts.Trailer.Method, threads);
     for (const Piece& piece : batch) {
       if (piece.First) layout.BeginFile(manifest.Settings.Files[piece.File].FileNo);
@@ -353,6 +401,7 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
   for (auto& volume : chunks.Volumes()) volume->Rename();
   if (stubCopy) stubCopy->Rename();
   package->Rename();
+  if (options.Disc) RemoveStaleVolumes(options.Output, static_cast<std::uint32_t>(chunks.Volumes().size()));
   return Finish(report, chunks, started);
 }
 
@@ -363,10 +412,16 @@ BuildReport BuildPackage(const BuildManifest& manifest, const BuildOptions& opti
   // remove themselves).
   std::error_code error;
   const bool newFolder = options.Disc && !std::filesystem::exists(options.Output, error);
+  if (newFolder) RemoveOnInterrupt(options.Output);
   try {
-    return Build(manifest, options);
+    BuildReport report = Build(manifest, options);
+    if (newFolder) ForgetOnInterrupt(options.Output);
+    return report;
   } catch (...) {
-    if (newFolder) std::filesystem::remove(options.Output, error);
+    if (newFolder) {
+      std::filesystem::remove(options.Output, error);
+      ForgetOnInterrupt(options.Output);
+    }
     throw;
   }
 }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "Manifest.h"
 #include "ProjectModules.h"
@@ -40,7 +41,7 @@ struct BuildOptions {
   std::optional<std::uint8_t> Method;      // overrides the manifest's; default 1
   std::optional<std::filesystem::path> ModulesDir;  // where the project's module builds are
   std::optional<Machine> ModulesMachine;   // the machine they are for; default: the stub's
-  unsigned Threads = 0;                    // 0: one per processor
+  unsigned Threads = 0;                    // 0: DefaultThreadCount (ThreadBudget.h)
   bool Quiet = false;                      // no progress line and no summary
   std::function<void(const BuildProgress&)> Progress;  // called on the building thread
 };
@@ -52,7 +53,14 @@ struct BuildReport {
   double Seconds = 0;
 };
 
-// Throws ManifestError, IoError or format::FormatError.
+// What the machine cannot give the build as asked (a compression thread that cannot start).
+class BuildLimitError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws ManifestError, IoError, format::FormatError, BuildLimitError or Interrupted. A disc
+// build removes data volumes numbered above its last one that an older build left in the folder.
 BuildReport BuildPackage(const BuildManifest& manifest, const BuildOptions& options);
 
 }  // namespace pkgtool

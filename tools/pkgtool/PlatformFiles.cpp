@@ -1,5 +1,7 @@
 #include "PlatformFiles.h"
 
+#include <fstream>
+
 #include "HostFiles.h"
 
 #ifdef _WIN32
@@ -52,6 +54,12 @@ std::filesystem::path OwnProgramFile() {
 
 unsigned long ProcessNumber() { return GetCurrentProcessId(); }
 
+std::uint64_t AvailableMemoryBytes() {
+  MEMORYSTATUSEX status = {};
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : 0;
+}
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -87,6 +95,15 @@ std::filesystem::path OwnProgramFile() {
 }
 
 unsigned long ProcessNumber() { return static_cast<unsigned long>(getpid()); }
+
+std::uint64_t AvailableMemoryBytes() {
+  std::ifstream meminfo("/proc/meminfo");
+  for (std::string line; std::getline(meminfo, line);) {
+    unsigned long long kib = 0;
+    if (std::sscanf(line.c_str(), "MemAvailable: %llu kB", &kib) == 1) return kib * 1024;
+  }
+  return 0;
+}
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
 

@@ -2,6 +2,7 @@
 // What pkgtool needs from the file system and the process that differs between Linux and
 // Windows; PlatformFiles.cpp is the one place with code for each. Text is UTF-8 throughout.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,10 @@ std::filesystem::path OwnProgramFile();
 
 // A number no other running process has, for temporary names.
 unsigned long ProcessNumber();
+
+// Memory free for a new task (Linux: MemAvailable; Windows: available physical memory), in
+// bytes; 0 when it cannot be told.
+std::uint64_t AvailableMemoryBytes();
 
 // The command line as UTF-8 texts, program name left out. On Windows it comes from the wide
 // command line, so names in any script survive.

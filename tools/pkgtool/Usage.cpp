@@ -14,7 +14,7 @@ namespace {
 
 const char kExitCodes[] =
     "exit status: 0 ok, 1 damaged package, 2 wrong command line, 3 manifest error, 4 file error,\n"
-    "             5 the package cannot be built as asked\n";
+    "             5 the package cannot be built as asked; an interrupted build leaves no output\n";
 
 struct CommandText {
   const char* command;
@@ -45,8 +45,10 @@ const CommandText kCommands[] = {
      "                          pkgtool in the kit or in the build tree)\n"
      "  --method 0|1|2          compression of the file data: 0 stored, 1 zlib (default), 2 xz\n"
      "  --disc --volume-size N  disc form: OUTPUT receives _Setup.dat, Data_0001.dat, ... and the\n"
-     "                          stub; N may end in K, M or G (binary units)\n"
-     "  --threads N             compression threads (default: one per processor)\n"
+     "                          stub; N bytes per volume, below 4 GiB, may end in K, M or G (binary\n"
+     "                          units). Volumes of an older build numbered above the last are removed\n"
+     "  --threads N             compression threads, 1 to 64 (default: one per processor, fewer when\n"
+     "                          free memory is short)\n"
      "  --quiet                 no progress line and no summary\n"},
     {"dump",
      "usage: pkgtool dump PACKAGE\n"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +13,13 @@
 #include "GbkConversion.h"
 #include "HostFiles.h"
 #include "Inspect.h"
+#include "InterruptCleanup.h"
 #include "KitParts.h"
 #include "Manifest.h"
 #include "PackageBuilder.h"
 #include "ProgressLine.h"
 #include "StarterManifest.h"
+#include "ThreadBudget.h"
 #include "Usage.h"
 #include "format/FormatError.h"
 
@@ -30,7 +33,9 @@ enum ExitCode : int {
   kManifestError = 3,   // build: the manifest cannot be used
   kFileError = 4,       // a file cannot be read or written
   kCannotBuild = 5,     // build: the package cannot take this content (a chunk larger than a
-                        // volume, a stream reaching 4 GiB, a text too long for its field)
+                        // volume, a stream reaching 4 GiB, a text too long for its field, a
+                        // thread that cannot start, memory running out)
+  kInterrupted = 130,   // Ctrl+C or a closed console (Windows; on Linux the signal ends pkgtool)
 };
 
 // A package that cannot be written as asked; reported apart from damaged packages.
@@ -62,21 +67,30 @@ std::vector<std::string> Operands(const std::string& command, const std::vector<
   return args;
 }
 
-std::uint64_t ParseSize(const std::string& text, const char* option) {
+// A whole number of digits only (no sign, no blanks), optionally followed by one of `suffixes`
+// (K, M, G: binary units), within [low, high].
+std::uint64_t ParseUnsigned(const std::string& text, const char* option, const char* what, std::uint64_t low,
+                            std::uint64_t high, bool suffixes) {
   const std::string command = "build";
-  std::size_t end = 0;
-  unsigned long long value = 0;
-  try {
-    value = std::stoull(text, &end);
-  } catch (const std::exception&) {
-    throw UsageError{std::string(option) + ": expected a number, got \"" + text + "\"", command};
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  const std::string suffix = text.substr(digits);
+  const int shift = suffix.empty() ? 0 : !suffixes ? -1 : suffix == "K" ? 10 : suffix == "M" ? 20 : suffix == "G" ? 30 : -1;
+  const std::string range = std::string(" from ") + std::to_string(low) + " to " + std::to_string(high);
+  if (digits == 0 || shift < 0) {
+    throw UsageError{std::string(option) + ": \"" + text + "\" is not " + what + range, command};
   }
-  const std::string suffix = text.substr(end);
-  const int shift = suffix.empty() ? 0 : suffix == "K" ? 10 : suffix == "M" ? 20 : suffix == "G" ? 30 : -1;
-  if (shift < 0 || value == 0 || value > (~0ull >> shift)) {
-    throw UsageError{std::string(option) + ": \"" + text + "\" is not a size", command};
+  std::uint64_t value = 0;
+  bool tooLarge = false;
+  for (std::size_t i = 0; i < digits && !tooLarge; ++i) {
+    tooLarge = value > (high - static_cast<std::uint64_t>(text[i] - '0')) / 10;
+    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
   }
-  return static_cast<std::uint64_t>(value) << shift;
+  tooLarge = tooLarge || value > (high >> shift);
+  if (tooLarge || (value << shift) < low) {
+    throw UsageError{std::string(option) + ": " + text + " is out of range: " + what + range, command};
+  }
+  return value << shift;
 }
 
 // Fills in what the command line left out: the target's stub and modules, found beside pkgtool.
@@ -140,7 +154,9 @@ int Build(const std::vector<std::string>& args) {
     } else if (arg == "--resource") {
       options.Resource = true;
     } else if (arg == "--volume-size") {
-      options.VolumeSize = ParseSize(value(), "--volume-size");
+      // Offsets inside a data volume are 32-bit.
+      options.VolumeSize = ParseUnsigned(value(), "--volume-size", "a size in bytes (K, M, G allowed)", 1,
+                                         0xFFFFFFFFull, true);
       haveVolumeSize = true;
     } else if (arg == "--method") {
       const std::string& method = value();
@@ -149,7 +165,8 @@ int Build(const std::vector<std::string>& args) {
     } else if (arg == "--modules-dir") {
       options.ModulesDir = pkgtool::PathFromText(value());
     } else if (arg == "--threads") {
-      options.Threads = static_cast<unsigned>(ParseSize(value(), "--threads"));
+      options.Threads =
+          static_cast<unsigned>(ParseUnsigned(value(), "--threads", "a thread count", 1, pkgtool::kMaxThreads, false));
     } else if (arg == "--quiet") {
       options.Quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -279,6 +296,7 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   pkgtool::PrepareConsole();
+  pkgtool::RemoveOutputOnInterrupt();
   const std::vector<std::string> args = pkgtool::ProgramArguments(argc, argv);
   try {
     return Run(args);
@@ -288,6 +306,15 @@ int main(int argc, char** argv) {
     return kUsage;
   } catch (const CannotBuild& error) {
     std::cerr << "pkgtool: cannot build the package: " << error.message << "\n";
+    return kCannotBuild;
+  } catch (const pkgtool::BuildLimitError& error) {
+    std::cerr << "pkgtool: cannot build the package: " << error.what() << "\n";
+    return kCannotBuild;
+  } catch (const pkgtool::Interrupted&) {
+    std::cerr << "pkgtool: interrupted; the output was not written\n";
+    return kInterrupted;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "pkgtool: out of memory (a build with fewer --threads needs less)\n";
     return kCannotBuild;
   } catch (const pkgtool::ManifestError& error) {
     std::cerr << "pkgtool: manifest error at " << error.what() << "\n";
