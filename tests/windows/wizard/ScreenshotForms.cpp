@@ -22,6 +22,7 @@
 #include "wizard/LoadingForm.h"
 #include "wizard/PageClasses.h"
 #include "wizard/SelectFolderForm.h"
+#include "wizard/SelectInsFolderForm.h"
 #include "wizard/SetupForm.h"
 #include "wizard/StartInsForm.h"
 
@@ -73,6 +74,18 @@ std::string SampleAgreement() {
   return text;
 }
 
+// The install-folder page half way through its disk search: the notice shows with a path being
+// searched, the buttons held, until the program is ended from outside.
+class TSampleSearchPage : public TfrmSelectInsFolder {
+ public:
+  void EnterPage() override {
+    TfrmSelectInsFolder::EnterPage();
+    Timer1.SetEnabled(false);  // no real search of the disks
+    Label4.SetVisible(true);
+    SearchProgress("C:\\Program Files\\Common Files\\示例公司\\共享组件");
+  }
+};
+
 // The wizard of a package that lists all ten pages, on the given row.
 void ShowWizard(TInstallWizard& engine, const std::string& folder, int row) {
   const std::string pagePicture = WriteResourceFile(L"SAMPLE_PAGE", folder + "page.jpg");
@@ -98,6 +111,9 @@ void ShowWizard(TInstallWizard& engine, const std::string& folder, int row) {
   AddSetting(engine, "开始菜单文件夹", "允许用户修改文件夹名称", "是", 1);
   AddSetting(engine, "开始菜单文件夹", "显示用户设置选项", "是", 1);
   AddSetting(engine, "安装文件夹", "允许用户修改安装路径", "是", 1);
+  // A disk search for an earlier installation; the install-folder page is shown half way
+  // through it (TSampleSearchPage).
+  AddSetting(engine, "安装文件夹", "自动定位默认安装路径", ",,0,0,,1,示例软件.exe,0", 1);
   engine.FInfo->FComponentList = {
       {"数据库组件", "", "", "", "", "", "", 0, 48 * 1024 * 1024},
       {"报表打印组件", "", "", "", "", "", "", 0, 12 * 1024 * 1024},
@@ -119,6 +135,7 @@ void ShowWizard(TInstallWizard& engine, const std::string& folder, int row) {
 
   TPageClassRegistration registration;
   RegisterPageClass("TfrmStartIns", [] { return std::make_unique<TSampleProgressPage>(); });
+  RegisterPageClass("TfrmSelectInsFolder", [] { return std::make_unique<TSampleSearchPage>(); });
   TFrmSetup wizard;
   wizard.Show();  // shows the welcome row
   // Through every page before the one wanted, as Next would go, so each takes what the pages
