@@ -1,13 +1,12 @@
 // The entry of setup: a GUI program without a main window of its own.
 #include <windows.h>
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <string>
-#include <vector>
 
 #include "engine/ProgramStart.h"
 #include "engine/WinHandles.h"
+#include "settings/SetupCommandLine.h"
 #include "settings/WinText.h"
 #include "wizard/PageClasses.h"
 #include "wizard/StartupWindows.h"
@@ -37,15 +36,9 @@ void InitCommonControlsFromSystem() {
   if (init != nullptr) init(&classes);
 }
 
-std::vector<std::string> CommandLineArguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (words == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(wintext::ToGbk(words[i]));
-  LocalFree(words);
-  return arguments;
-}
+// The arguments as one text: "/D=" takes the rest of the line, blanks included, so the line is
+// not split into words here.
+std::string CommandLineArgumentsText() { return std::string(ArgumentsOfCommandLine(wintext::ToGbk(GetCommandLineW()))); }
 
 }  // namespace
 
@@ -55,5 +48,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   OleApartment ole;  // the agreement and readme pages host the web browser control in place
   TPageClassRegistration pageClasses;
   TSetupWindows windows;
-  return static_cast<int>(RunSetup(CommandLineArguments(), windows));
+  return static_cast<int>(RunSetup(CommandLineArgumentsText(), windows));
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/InstallWizard.h"
+#include "engine/RunLog.h"
 #include "engine/SetupError.h"
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
@@ -51,7 +52,7 @@ bool TInstallWizard::FileInUse(const std::string& path) {
   return !file.Valid();
 }
 
-void TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source) {
+bool TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source) {
   const std::string& destination = file.FileName;
   std::string folder = ExtractFilePath(destination);
   std::string folderWithoutSlash = folder;
@@ -63,7 +64,8 @@ void TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr
     if (FileExists(destination) && FileInUse(destination)) {
       ShowInfo("\"" + destination + "\"文件被其它的程序占用，安装程序将跳过此文件，进行后续的安装。");
       FProgressDone += file.FileSize;
-      return;
+      runlog::Write("跳过（文件被其它程序占用）：" + destination);
+      return false;
     }
   }
 
@@ -98,7 +100,11 @@ void TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr
                               std::to_string(written) + " bytes, the package says " + std::to_string(expected));
   }
   // A destination that cannot be replaced keeps its old content; the new copy is dropped.
-  temporary.MoveTo(destination);
+  if (!temporary.MoveTo(destination)) {
+    runlog::Write("未能替换（保留原文件）：" + destination);
+    return false;
+  }
+  return true;
 }
 
 std::uint64_t TInstallWizard::UnpackBlock(format::ByteSource& source, OutputFile& target,

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "engine/InstallWizard.h"
+#include "engine/RunLog.h"
 #include "engine/Sysfunc.h"
 #include "engine/WinHandles.h"
 #include "settings/WinText.h"
@@ -13,15 +14,24 @@ void RunAfterInstallActions(TInstallWizard& engine) {
   const TCompileInfo& info = *engine.FInfo;
   if (engine.FParms.RunApp) {
     std::string target = TCompileInfo::GetActionTarget(info.GetRunApplication());
-    if (!target.empty()) TInstallWizard::ShellOpen(target);
+    if (!target.empty()) {
+      runlog::Write("启动应用程序：" + target);
+      TInstallWizard::ShellOpen(target);
+    }
   }
   if (engine.FParms.OpenReadme) {
     std::string target = TCompileInfo::GetActionTarget(info.GetOpenReadme());
-    if (!target.empty()) TInstallWizard::ShellOpen(target);
+    if (!target.empty()) {
+      runlog::Write("打开说明文件：" + target);
+      TInstallWizard::ShellOpen(target);
+    }
   }
   if (engine.FParms.SetHomePage) {
     std::string address = TCompileInfo::GetActionTarget(info.GetHomePage());
-    if (!address.empty()) TInstallWizard::WriteStartPage(address);
+    if (!address.empty()) {
+      runlog::Write("设置浏览器主页：" + address);
+      TInstallWizard::WriteStartPage(address);
+    }
   }
 }
 

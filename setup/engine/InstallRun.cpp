@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/InstallWizard.h"
+#include "engine/RunLog.h"
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
 #include "format/PackageLayout.h"
@@ -18,6 +19,14 @@ constexpr std::uint8_t kFile = 0;
 constexpr std::uint8_t kFolder = 1;
 
 bool Has(const TCOMPILE_FILE_DATA& file, std::uint16_t flag) { return (file.Flags & flag) != 0; }
+
+void LogInstallChoices(const TINSTALL_PROCESS_PARMS& parms) {
+  runlog::Write("安装文件夹：" + parms.InstallDir);
+  runlog::Write("开始菜单文件夹：" + parms.StartMenuFolder + (parms.StartMenuIcons ? "" : "（不创建开始菜单快捷方式）"));
+  runlog::Write(std::string("桌面快捷方式：") + (parms.DesktopIcon ? "是" : "否") + "；快速启动栏快捷方式：" +
+                (parms.QuickLaunchIcon ? "是" : "否"));
+  runlog::Write("组件：" + (parms.Components.empty() ? std::string("（无）") : parms.Components));
+}
 
 // The data source of the run: the first data volume in disc mode, else the package stream.
 std::unique_ptr<format::ByteSource> OpenDataSource() {
@@ -36,6 +45,7 @@ void TInstallWizard::RunInstall() {
   // The first step rewrites the destinations in place; a second run would resolve them again.
   if (FRunStarted) throw std::logic_error("the install run has already run");
   FRunStarted = true;
+  LogInstallChoices(FParms);
   if (FTrailer.Method == 2) FZipDLL->LoadDecompressor(FDecompressorFile);
   ResolveTargets();
   RunComponents(0);
@@ -92,8 +102,19 @@ void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
     FCurrentFile = file.FileName;
     bool eligible = MatchesOSFilter(file.OSVersions, version);
     bool install = Has(file, format::CFF_OVERWRITE) ? eligible : eligible && !FileExists(file.FileName);
-    if (!install) continue;
-    InstallFile(file, source);
+    if (!install) {
+      runlog::Write((eligible ? "跳过（文件已存在，不覆盖）：" : "跳过（不用于此 Windows 版本）：") + file.FileName);
+      continue;
+    }
+    bool installed = false;
+    try {
+      installed = InstallFile(file, source);
+    } catch (const std::exception& error) {
+      runlog::Write("失败：" + file.FileName + "：" + error.what());
+      throw;
+    }
+    // A skipped file is recorded all the same: it is the package's file at its place.
+    if (installed) runlog::Write("已安装：" + file.FileName + "（" + std::to_string(file.FileSize) + " 字节）");
     FUnsLib->AddFile(file.FileName, file.Flags, kUnsFile);
   }
 }
@@ -101,6 +122,8 @@ void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
 void TInstallWizard::WriteRegistryValues() {
   for (TCOMPILE_REG_DATA& record : FInfo->FRegList) {
     WriteRegValue(record);
+    // The key and the name only: the data may be a password.
+    runlog::Write(record.ValueName.empty() ? "注册表键：" + record.KeyPath : "注册表值：" + record.KeyPath + "\\" + record.ValueName);
     FUnsLib->AddReg(record.KeyPath, record.ValueName);
   }
 }
@@ -115,7 +138,11 @@ void TInstallWizard::FinishFiles() {
       if (Has(file, format::CFF_AUTORUN)) AddAutoRun(file.FileName);
       if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, true);
       if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, true);
-      if (Has(file, format::CFF_EXECUTE)) RunFile(file.FileName);
+      if (Has(file, format::CFF_EXECUTE)) {
+        runlog::Write("启动：" + file.FileName);
+        const DWORD exitCode = RunFile(file.FileName, "");
+        runlog::Write("已结束：" + file.FileName + "，退出代码 " + std::to_string(exitCode));
+      }
       if (Has(file, format::CFF_REGFILE)) {
         ImportRegFile(file.FileName);
         DeleteFileGbk(file.FileName);
@@ -152,4 +179,5 @@ void TInstallWizard::WriteUninstaller() {
                              FParms.InstallDir);
   if (!FLanguage.empty()) FUnsLib->SetTexts(WriteCommaList(FTexts));
   FUnsLib->SaveToFile(log);
+  runlog::Write("卸载程序：" + uninstaller + "；卸载日志：" + log);
 }

@@ -36,21 +36,25 @@ bool TInstallWizard::HasWizardPages() const {
   return false;
 }
 
-void TInstallWizard::RunFile(const std::string& fileName) {
+void TInstallWizard::RunFile(const std::string& fileName) { RunFile(fileName, ""); }
+
+DWORD TInstallWizard::RunFile(const std::string& fileName, const std::string& params) {
   if (FOSVersion.MajorVersion < 6) {
-    ShellExecuteW(nullptr, L"Open", wintext::ToWide(fileName).c_str(), nullptr,
+    const std::wstring parameters = wintext::ToWide(params);
+    ShellExecuteW(nullptr, L"Open", wintext::ToWide(fileName).c_str(), parameters.empty() ? nullptr : parameters.c_str(),
                   wintext::ToWide(ExtractFilePath(fileName)).c_str(), SW_SHOWNORMAL);
-    return;
+    return 0;
   }
   DWORD exitCode = 0;
-  RunElevated(fileName, "", exitCode);
+  RunElevated(fileName, params, exitCode);
+  return exitCode;
 }
 
 bool TInstallWizard::RunElevated(const std::string& fileName, const std::string& params, DWORD& exitCode) {
   return RunAsAdmin(fileName, params, exitCode);
 }
 
-bool TInstallWizard::RestartFromTemp() {
+bool TInstallWizard::RestartFromTemp(const std::string& params, DWORD& copyExitCode) {
   // The copy that will run elevated goes into a fresh protected folder, not under a predictable
   // name in the temporary folder; it is left in place, as the copy runs from it.
   std::unique_ptr<TProtectedFolder> folder;
@@ -71,7 +75,7 @@ bool TInstallWizard::RestartFromTemp() {
     // The copy is started anyway; without the file it hands over once more.
   }
   folder.reset();  // closed, so the copy can use its folder freely
-  RunFile(copy);
+  copyExitCode = RunFile(copy, params);
   return copied;
 }
 

@@ -4,8 +4,10 @@
 // Adds to the loading half the run-mode handover of disc installs, the launching of programs and
 // files, and the flag that the install run sets when it has completed.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/CustomInstallWizard.h"
 #include "engine/Sysfunc.h"
@@ -29,13 +31,32 @@ class TInstallWizard : public TCustomInstallWizard {
   // Opens or starts a file: before Windows Vista with the shell's "Open" verb (not waiting), from
   // Vista on elevated ("runas"), waiting for it. Throws SilentAbort when the user refuses.
   void RunFile(const std::string& fileName);
+  // The same with parameters; the program's exit code when setup waited for it, else 0.
+  DWORD RunFile(const std::string& fileName, const std::string& params);
   bool RunElevated(const std::string& fileName, const std::string& params, DWORD& exitCode);
   // Disc mode: copies the program and "_setup.dat" to the temporary folder, writes the disc path
-  // file there and starts the copy. Returns whether both copies succeeded.
-  bool RestartFromTemp();
+  // file there and starts the copy with `params`. Returns whether both copies succeeded;
+  // `copyExitCode` gets the copy's exit code when setup waited for it (from Windows Vista on).
+  bool RestartFromTemp(const std::string& params, DWORD& copyExitCode);
   // Asks the application to end: a modal wizard closes at once, as if cancelled.
   void QuitSetup();
   bool QuitRequested() const { return FQuitRequested; }
+
+  // --- What the pages offer, for the wizard and for a run without it (PageDefaults.cpp) -----
+  // What the installation needs: the selected components and the files.
+  std::int64_t NeededSize() const;
+  enum class TFolderOffer { NotAFolder, NoRoom, Taken };
+  // A folder typed on the install-folder page, found by its search or given by "/D=": it becomes
+  // InstallDir when it has a root (drive or share) with more room than needed. `freeSpace` gives
+  // the bytes free below a root.
+  TFolderOffer OfferInstallFolder(const std::string& folder,
+                                  const std::function<std::int64_t(const std::string& root)>& freeSpace);
+  // The package forbids Chinese characters in the install folder and InstallDir holds one.
+  bool InstallDirBreaksChineseRule() const;
+  // The package looks for an earlier installation in the registry and it is not there.
+  bool EarlierInstallationMissing();
+  // The languages the package offers to choose from; the first is the dialog's default.
+  std::vector<std::string> OfferedLanguages() const;
 
   // --- The install run (InstallRun.cpp) ---------------------------------------------------
   // Installs everything in a fixed order and sets FInstalled as its last act; runs at most once
@@ -55,7 +76,8 @@ class TInstallWizard : public TCustomInstallWizard {
   // --- One file (FileInstall.cpp) ---------------------------------------------------------
   // Installs one file record through a temporary file beside its destination. In disc mode
   // `source` is replaced by the volume each block needs.
-  void InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source);
+  // Returns false when the file was skipped because another program keeps it open.
+  bool InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source);
   // Appends one block's decoded bytes to `target`, raising the install progress per chunk;
   // returns the bytes written.
   std::uint64_t UnpackBlock(format::ByteSource& source, OutputFile& target, const format::TPACKAGE_BLOCK& block,

@@ -6,12 +6,17 @@
 
 #include "engine/FinishActions.h"
 #include "engine/InstallWizard.h"
+#include "engine/ParentConsole.h"
+#include "engine/RunLog.h"
 #include "engine/SetupError.h"
 #include "engine/SysCompile.h"
-#include "engine/WorkFolder.h"
 #include "engine/Sysfunc.h"
+#include "engine/UnattendedChoices.h"
+#include "engine/WorkFolder.h"
 #include "format/FormatError.h"
 #include "settings/CompileInfo.h"
+#include "settings/GbkText.h"
+#include "settings/WinText.h"
 
 namespace {
 
@@ -27,52 +32,143 @@ struct WindowsOwner {
   ~WindowsOwner() { windows.FreeWindows(); }
 };
 
-SetupExitCode LoadAndInstall(TStartupWindows& windows) {
+// What the package is, for the log: names and counts, never a setting's value beyond these.
+void LogPackage(const TInstallWizard& engine) {
+  const TCompileInfo& info = *engine.FInfo;
+  runlog::Write("安装包：" + info.GetProductName() + " " + info.GetProductVersion() + "（" + info.GetAuthorName() +
+                "）");
+  runlog::Write("内容：" + std::to_string(info.FFileList.size()) + " 个文件和文件夹记录，" +
+                std::to_string(info.FRegList.size()) + " 个注册表值，" + std::to_string(info.FShortcutList.size()) +
+                " 个快捷方式，" + std::to_string(info.FComponentList.size()) + " 个组件");
+  std::string pages;
+  for (const std::string& page : info.GetPageNames()) pages += (pages.empty() ? "" : "，") + page;
+  runlog::Write("向导页面：" + (pages.empty() ? std::string("（无）") : pages));
+}
+
+// The disc handover: the copy gets the switches, and "-1" with them, since from Windows Vista on
+// it is started elevated already. Its exit code becomes ours when it is known.
+SetupExitCode HandOverFromDisc(TInstallWizard& engine, const TSetupCommandLine& options) {
+  const std::string switches = options.SwitchesText();
+  runlog::Write("光盘安装：复制到临时文件夹后由副本安装");
+  DWORD copyExitCode = static_cast<DWORD>(SetupExitCode::Done);
+  // The copy writes the log itself from here on.
+  runlog::Close();
+  engine.RestartFromTemp(switches.empty() ? std::string() : "-1 " + switches, copyExitCode);
+  return static_cast<SetupExitCode>(copyExitCode);
+}
+
+// After the install: the finish actions run in the wizard's run, and in a silent one only when
+// "/RUN" asks for them; the restart counts among them.
+void FinishRun(TInstallWizard& engine, const TSetupCommandLine& options) {
+  const bool finishActions = !options.Silent || options.RunFinishActions;
+  if (finishActions) {
+    RunAfterInstallActions(engine);
+  } else if (engine.FParms.RunApp || engine.FParms.OpenReadme || engine.FParms.SetHomePage) {
+    runlog::Write("安装结束页的操作没有执行（静默安装，没有 /RUN）");
+  }
+  if (!engine.FParms.MessageAfter.empty()) ShowInfo(engine.FParms.MessageAfter);
+  if (!engine.FParms.WebLinkAfter.empty()) {
+    if (finishActions) {
+      runlog::Write("打开网页：" + engine.FParms.WebLinkAfter);
+      OpenWebPage(engine.FParms.WebLinkAfter);
+    }
+  }
+  if (engine.FParms.Reboot) {
+    if (finishActions) {
+      runlog::Write("重新启动 Windows");
+      RestartWindows();
+    } else {
+      runlog::Write("安装包要求重新启动 Windows；静默安装没有 /RUN，没有重新启动");
+    }
+  }
+}
+
+SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& options) {
   EngineOwner owner;
   TInstallWizard& engine = *owner.engine;
   if (TCustomInstallWizard::IsDiscMode() && !TCustomInstallWizard::LoadDiscPath()) {
-    engine.RestartFromTemp();
+    return HandOverFromDisc(engine, options);
+  }
+  const bool silent = options.Silent;
+  if (!silent) windows.CreateLoadingWindow(engine);
+  WindowsOwner windowsOwner{windows};
+  engine.LoadPackage(
+      [&] {
+        if (!silent) {
+          windows.ShowLanguageDialog(engine);
+        } else if (!engine.OfferedLanguages().empty()) {
+          // What the dialog offers first, accepted.
+          engine.SelectLanguage(engine.OfferedLanguages().front());
+        }
+      },
+      [&] {
+        if (!silent) windows.ShowLoadingWindow();
+      },
+      [&] {
+        engine.SetOnLoadProgress(nullptr);
+        if (!silent) windows.CloseLoadingWindow();
+      });
+  if (!silent) windows.CreateBackgroundWindow(engine);
+  MsgCaption = engine.FInfo->GetProductName();
+  if (engine.FTrailer.Marker != 0) LogPackage(engine);
+  if (!engine.FParms.MessageBefore.empty()) ShowInfo(engine.FParms.MessageBefore);
+  if (!silent && !engine.FInfo->GetBackgroundPicture().empty()) windows.ShowBackgroundWindow();
+  if (engine.FTrailer.Marker == 0) {
+    runlog::Write("安装程序中没有安装包，没有安装任何内容");
     return SetupExitCode::Done;
   }
-  windows.CreateLoadingWindow(engine);
-  WindowsOwner windowsOwner{windows};
-  engine.LoadPackage([&] { windows.ShowLanguageDialog(engine); }, [&] { windows.ShowLoadingWindow(); },
-                     [&] {
-                       engine.SetOnLoadProgress(nullptr);
-                       windows.CloseLoadingWindow();
-                     });
-  windows.CreateBackgroundWindow(engine);
-  MsgCaption = engine.FInfo->GetProductName();
-  if (!engine.FParms.MessageBefore.empty()) ShowInfo(engine.FParms.MessageBefore);
-  if (!engine.FInfo->GetBackgroundPicture().empty()) windows.ShowBackgroundWindow();
-  if (engine.FTrailer.Marker == 0) return SetupExitCode::Done;
-  if (engine.HasWizardPages()) {
+  ApplyCommandLineChoices(engine, options);
+  if (engine.HasWizardPages() && !silent) {
     windows.RunWizard(engine);
+    // Only the install-folder page ends the program this way: an earlier installation it needs
+    // is missing.
+    if (!engine.FInstalled && engine.QuitRequested()) return SetupExitCode::InstallationMissing;
   } else {
     engine.RunInstall();
   }
-  if (!engine.FInstalled) return SetupExitCode::Cancelled;
-  RunAfterInstallActions(engine);
-  if (!engine.FParms.MessageAfter.empty()) ShowInfo(engine.FParms.MessageAfter);
-  if (!engine.FParms.WebLinkAfter.empty()) OpenWebPage(engine.FParms.WebLinkAfter);
-  if (engine.FParms.Reboot) RestartWindows();
+  if (!engine.FInstalled) {
+    runlog::Write("向导没有完成，没有安装");
+    return SetupExitCode::Cancelled;
+  }
+  FinishRun(engine, options);
   return SetupExitCode::Done;
 }
 
-}  // namespace
+// A refused run: the reason on the parent console and in the log, and in a message box unless
+// no person is there to read it.
+SetupExitCode Refuse(const SetupRefusal& refusal) {
+  if (!Unattended()) WriteToParentConsole(refusal.what());
+  ShowError(refusal.what());
+  return refusal.Code;
+}
 
-SetupExitCode RunLoadedSetup(TStartupWindows& windows) {
+const char* ExitCodeMeaning(SetupExitCode code) {
+  switch (code) {
+    case SetupExitCode::Done: return "完成";
+    case SetupExitCode::Failed: return "失败";
+    case SetupExitCode::Cancelled: return "已取消";
+    case SetupExitCode::BadCommandLine: return "命令行参数错误";
+    case SetupExitCode::BadInstallFolder: return "安装文件夹不可用";
+    case SetupExitCode::InstallationMissing: return "没有找到要求的早期安装";
+  }
+  return "";
+}
+
+SetupExitCode RunLogged(TStartupWindows& windows, const TSetupCommandLine& options) {
   SetupExitCode result = SetupExitCode::Done;
   try {
-    result = LoadAndInstall(windows);
+    result = LoadAndInstall(windows, options);
   } catch (const SilentAbort&) {
+    runlog::Write("已取消：没有得到管理员权限");
     result = SetupExitCode::Cancelled;
   } catch (const NextDiscCancelled&) {
+    runlog::Write("已取消：没有放入下一张光盘");
     result = SetupExitCode::Cancelled;
+  } catch (const SetupRefusal& refusal) {
+    result = Refuse(refusal);
   } catch (const format::FormatError& error) {
     ShowError(std::string("安装包已损坏，无法继续安装。\r\n\r\n") + error.what());
     result = SetupExitCode::Failed;
-
   } catch (const std::exception& error) {
     // SetupError and SettingsError carry GBK text for the user. (DecompressError is a FormatError.)
     ShowError(std::string("安装程序无法继续：\r\n\r\n") + error.what());
@@ -80,6 +176,60 @@ SetupExitCode RunLoadedSetup(TStartupWindows& windows) {
   }
   TempFiles.DeleteAll();
   RemoveWorkFolder();
+  return result;
+}
+
+// Whether a command line that could not be read asked for silence: then no box may wait.
+bool AsksForSilence(const std::string& arguments) {
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    const bool wordStart = i == 0 || arguments[i - 1] == ' ' || arguments[i - 1] == '\t' || arguments[i - 1] == '"';
+    const bool wordEnd = i + 2 == arguments.size() || arguments[i + 2] == ' ' || arguments[i + 2] == '\t' ||
+                         arguments[i + 2] == '"';
+    if (wordStart && wordEnd && gbk::EqualsIgnoreAsciiCase(arguments.substr(i, 2), "/S")) return true;
+  }
+  return false;
+}
+
+// A log file named relative to the current folder is made absolute: an elevated copy starts in
+// another folder.
+std::string FullPath(const std::string& path) {
+  const std::wstring wide = wintext::ToWide(path);
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return wintext::ToGbk(full);
+}
+
+bool ProcessIsElevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                        elevation.TokenIsElevated != 0;
+  CloseHandle(token);
+  return elevated;
+}
+
+}  // namespace
+
+SetupExitCode RunLoadedSetup(TStartupWindows& windows, const TSetupCommandLine& options) {
+  SetUnattended(options.Silent);
+  if (!options.LogFile.empty() && !runlog::Open(options.LogFile)) {
+    const SetupExitCode result =
+        Refuse(CommandLineError(SetupExitCode::BadCommandLine, "无法写入日志文件“" + options.LogFile + "”。"));
+    SetUnattended(false);
+    return result;
+  }
+  const std::string switches = options.SwitchesText();
+  runlog::Write("安装程序：" + ExePath + (switches.empty() ? std::string() : " " + switches));
+  const SetupExitCode result = RunLogged(windows, options);
+  runlog::Write("退出代码：" + std::to_string(static_cast<int>(result)) + "（" + ExitCodeMeaning(result) + "）");
+  runlog::Close();
+  SetUnattended(false);
   return result;
 }
 
@@ -93,18 +243,36 @@ SetupExitCode RelaunchElevated(const std::string& program, const std::string& pa
   return static_cast<SetupExitCode>(exitCode);
 }
 
-SetupExitCode RunSetup(const std::vector<std::string>& arguments, TStartupWindows& windows) {
+SetupExitCode RunSetup(const std::string& arguments, TStartupWindows& windows) {
+  TSetupCommandLine options;
+  try {
+    options = ParseSetupCommandLine(arguments);
+  } catch (const CommandLineError& error) {
+    SetUnattended(AsksForSilence(arguments));
+    const SetupExitCode result = Refuse(error);
+    SetUnattended(false);
+    return result;
+  }
+  if (options.ShowHelp) {
+    ShowInfo(SetupSwitchesHelp());
+    return SetupExitCode::Done;
+  }
   try {
     InitProgramPaths();
   } catch (const SetupError& error) {
+    SetUnattended(options.Silent);
     ShowError(std::string("安装程序无法继续：\r\n\r\n") + error.what());
+    SetUnattended(false);
     return SetupExitCode::Failed;
   }
+  if (!options.LogFile.empty()) options.LogFile = FullPath(options.LogFile);
   TOSVersion version;
-  if (GetOSVersionInfo(version) && version.MajorVersion >= 6 && arguments.empty()) {
-    // The elevated copy does the work; "-1" only marks it and is never read. Its exit code
-    // becomes ours, so whoever started setup sees how the installation ended.
-    return RelaunchElevated(ExePath, "-1");
+  const bool needsRelaunch = !options.HasSwitches() || !ProcessIsElevated();
+  if (!options.Elevated && needsRelaunch && GetOSVersionInfo(version) && version.MajorVersion >= 6) {
+    // The elevated copy does the work; "-1" only marks it. It gets the switches too. Its exit
+    // code becomes ours, so whoever started setup sees how the installation ended.
+    const std::string switches = options.SwitchesText();
+    return RelaunchElevated(ExePath, switches.empty() ? std::string("-1") : "-1 " + switches);
   }
-  return RunLoadedSetup(windows);
+  return RunLoadedSetup(windows, options);
 }

@@ -6,16 +6,10 @@
 // be driven in tests without any window.
 
 #include <string>
-#include <vector>
+
+#include "settings/SetupCommandLine.h"
 
 class TInstallWizard;
-
-// Exit codes of setup. Numbers are never reused.
-enum class SetupExitCode : int {
-  Done = 0,       // installed; or there was no package; or this process only handed over to another
-  Failed = 1,     // loading or installing failed; a message said why
-  Cancelled = 2,  // nothing (more) installed: the wizard was left, a prompt was cancelled or refused
-};
 
 class TStartupWindows {
  public:
@@ -35,14 +29,16 @@ class TStartupWindows {
   virtual void FreeWindows() = 0;
 };
 
-// Runs the whole sequence for a program started with `arguments` (without the program's name).
-SetupExitCode RunSetup(const std::vector<std::string>& arguments, TStartupWindows& windows);
+// Runs the whole sequence for a program started with the argument text `arguments` (GBK, the
+// command line without the program's name; see SetupCommandLine.h for the switches).
+SetupExitCode RunSetup(const std::string& arguments, TStartupWindows& windows);
 
 // Starts `program` elevated with `params` and waits for it; its exit code becomes the result.
 // The user's refusal of the elevation prompt ends quietly as Cancelled; a program that cannot be
 // started at all gives Done, as nothing was attempted.
 SetupExitCode RelaunchElevated(const std::string& program, const std::string& params);
 
-// Everything after the elevation step: engine creation to clean-up. Used by RunSetup and by tests
-// that run the sequence in-process.
-SetupExitCode RunLoadedSetup(TStartupWindows& windows);
+// Everything after the elevation step: the run's log, engine creation to clean-up. Used by
+// RunSetup and by tests that run the sequence in-process. With `options.Silent` no window of
+// `windows` is made and no message box waits.
+SetupExitCode RunLoadedSetup(TStartupWindows& windows, const TSetupCommandLine& options = {});

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "engine/InstallWizard.h"
+#include "engine/RunLog.h"
 #include "engine/WinFiles.h"
 #include "settings/FileNames.h"
 #include "settings/GbkText.h"
@@ -62,18 +63,23 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
       const std::string& icon = shortcut.IconFile.empty() ? shortcut.Target : shortcut.IconFile;
       CreateShellLink(folder, linkName, shortcut.Target, shortcut.Arguments, shortcut.Description, icon);
       FUnsLib->AddFile(linkPath, 0, kUnsFile);
+      runlog::Write("快捷方式：" + linkPath);
       if (FOSVersion.MajorVersion >= 6 && gbk::Find(folder, kQuickLaunchFolder) != gbk::npos) {
         PinToTaskbar(linkPath);
       }
       break;
     }
-    case kInternetShortcut:
-      FUnsLib->AddFile(CreateUrlShortcut(name, shortcut.Target, folder, shortcut.IconFile), 0, kUnsFile);
+    case kInternetShortcut: {
+      const std::string urlPath = CreateUrlShortcut(name, shortcut.Target, folder, shortcut.IconFile);
+      FUnsLib->AddFile(urlPath, 0, kUnsFile);
+      runlog::Write("网址快捷方式：" + urlPath);
       break;
+    }
     case kLinkWhenTargetSet:
       if (shortcut.Target.empty()) break;
       CreateShellLink(folder, linkName, shortcut.Target, shortcut.Arguments, shortcut.Description, shortcut.IconFile);
       FUnsLib->AddFile(linkPath, 0, kUnsFile);
+      runlog::Write("快捷方式：" + linkPath);
       break;
     default:
       break;

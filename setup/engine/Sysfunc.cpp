@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include "engine/ParentConsole.h"
+#include "engine/RunLog.h"
 #include "engine/SetupError.h"
 #include "engine/WinHandles.h"
 #include "settings/WinText.h"
@@ -15,7 +17,25 @@ MessageBoxHook& Hook() {
   return hook;
 }
 
+bool gUnattended = false;
+
+int UnattendedAnswer(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      return IDCANCEL;
+    case MB_YESNO:
+      return IDNO;
+    default:
+      return IDOK;
+  }
+}
+
 int ShowBox(const std::string& text, UINT type) {
+  runlog::Write("消息：" + text);
+  if (gUnattended) {
+    if ((type & MB_ICONMASK) == MB_ICONERROR) WriteToParentConsole(text);
+    return UnattendedAnswer(type);
+  }
   if (Hook()) return Hook()(text, MsgCaption, type);
   return MessageBoxW(GetActiveWindow(), wintext::ToWide(text).c_str(), wintext::ToWide(MsgCaption).c_str(),
                      type | MB_TASKMODAL);
@@ -24,6 +44,10 @@ int ShowBox(const std::string& text, UINT type) {
 }  // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+
+void SetUnattended(bool unattended) { gUnattended = unattended; }
+
+bool Unattended() { return gUnattended; }
 
 namespace {
 ShellExecuteFunction gShellExecute = nullptr;

@@ -21,6 +21,12 @@ bool AskQuestion(const std::string& text);
 // OK/Cancel box with the information icon; true only when the user chose OK.
 bool AskConfirm(const std::string& text);
 
+// A run without a person (setup /S): no message box is shown, each is answered as a person
+// pressing its safe button would: OK, Cancel of OK/Cancel, No of Yes/No. Error texts go to the
+// parent console. In every run each message's text is also written to the run's log.
+void SetUnattended(bool unattended);
+bool Unattended();
+
 // Tests replace the modal box: the hook receives text, caption and MessageBox type flags and
 // returns the button id (IDOK, IDYES, ...). An empty hook restores the real box.
 using MessageBoxHook = std::function<int(const std::string& text, const std::string& caption, UINT type)>;

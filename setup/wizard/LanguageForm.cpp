@@ -49,9 +49,9 @@ TfrmLanguage::TfrmLanguage()
 }
 
 void TfrmLanguage::FillLanguages() {
-  std::string languages = Engine()->FInfo->GetValue("Compile", "多语言包");
+  const std::vector<std::string> languages = Engine()->OfferedLanguages();
   if (languages.empty()) return;
-  for (const std::string& language : ParseCommaList(languages)) cb_Language.AddItem(language);
+  for (const std::string& language : languages) cb_Language.AddItem(language);
   cb_Language.SetItemIndex(0);
   cb_LanguageChange();
 }

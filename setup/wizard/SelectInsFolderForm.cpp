@@ -98,9 +98,7 @@ void TfrmSelectInsFolder::InitPage() {
   Panel1.SetVisible(search.SearchDisks);
 }
 
-std::int64_t TfrmSelectInsFolder::NeededSize() const {
-  return Engine()->GetComponentsSize() + Engine()->FParms.FilesSize;
-}
+std::int64_t TfrmSelectInsFolder::NeededSize() const { return Engine()->NeededSize(); }
 
 void TfrmSelectInsFolder::EnterPage() {
   TfrmBasePage::EnterPage();
@@ -129,7 +127,7 @@ void TfrmSelectInsFolder::Timer1Timer() {
   ui::TBusyCursor busy;
   TSearchCallback callback([this](const std::string& path) { SearchProgress(path); });
   try {
-    if (!search.RegKey.empty() && Engine()->FindInstallDirInRegistry().empty()) {
+    if (Engine()->EarlierInstallationMissing()) {
       if (search.NotifyIfMissing) ShowInfo(search.Message);
       if (search.AbortIfMissing) {
         ShowInfo(search.Message);
@@ -173,15 +171,15 @@ std::int64_t TfrmSelectInsFolder::FreeSpaceBelow(const std::string& root) {
 
 void TfrmSelectInsFolder::Edit1Change() {
   const std::string text = Edit1.Text();
-  if (text.empty()) return;
-  const std::string root = InstallFolderRoot(text);
-  // A lone letter, "X:" or a relative path is no folder yet (typing "D:\App" passes them).
-  if (root.empty()) return;
-  if (FreeSpaceBelow(root) > NeededSize()) {
-    ShowDriveFree(root);
-    Engine()->FParms.InstallDir = text;
-  } else {
-    ShowInfo("磁盘空间不足！");
+  switch (Engine()->OfferInstallFolder(text, [this](const std::string& root) { return FreeSpaceBelow(root); })) {
+    case TInstallWizard::TFolderOffer::Taken:
+      ShowDriveFree(InstallFolderRoot(text));
+      break;
+    case TInstallWizard::TFolderOffer::NoRoom:
+      ShowInfo("磁盘空间不足！");
+      break;
+    case TInstallWizard::TFolderOffer::NotAFolder:
+      break;
   }
 }
 

@@ -70,13 +70,6 @@ void ApplyButtonState(ui::TButton& button, const TPAGE_BUTTON_STAT& state) {
   button.SetText(state.Caption);
 }
 
-bool HasByteAbove126(const std::string& text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 127) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 TFrmSetup::TFrmSetup()
@@ -225,8 +218,7 @@ void TFrmSetup::FormCloseQuery(bool& canClose) {
 
 bool TFrmSetup::CheckPage() {
   if (FPageIndex != kInstallFolderRow || !PageOf(kInstallFolderRow)) return true;
-  if (Engine()->FInfo->GetValue("安装文件夹", "安装路径不能有中文名称") != "是") return true;
-  if (!HasByteAbove126(Engine()->FParms.InstallDir)) return true;
+  if (!Engine()->InstallDirBreaksChineseRule()) return true;
   ShowInfo("安装路径中不能带有中文字符！");
   return false;
 }

@@ -1,0 +1,63 @@
+#pragma once
+// The switches of setup's command line, for administrators who deploy a package from scripts:
+//
+//   -1          marks the elevated copy that setup starts of itself (never typed by a person)
+//   /S          silent: no window, no message box; every page keeps what it would offer
+//   /RUN        with /S: the finish actions (start the application, ...) run too
+//   /LOG=file   a UTF-8 log of the run
+//   /D=folder   the install folder; the last argument, may hold blanks, taken without quotes
+//   /?          the list of switches in a message box
+//
+// Switches are matched ignoring ASCII case. Text is GBK, as everywhere in setup.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Exit codes of setup. Numbers are never reused.
+enum class SetupExitCode : int {
+  Done = 0,             // installed; or there was no package; or this process only handed over to another
+  Failed = 1,           // loading or installing failed; a message said why
+  Cancelled = 2,        // nothing (more) installed: the wizard was left, a prompt was cancelled or refused
+  BadCommandLine = 3,   // an unknown switch, /D= not last, an empty value, a log file that cannot be written
+  BadInstallFolder = 4, // the /D= folder (or the default of a silent install) fails the folder page's checks
+  InstallationMissing = 5,  // the package needs an earlier installation and none was found
+};
+
+// A run that cannot go on as asked; the message (GBK) names the problem, Code is the exit code.
+class SetupRefusal : public std::runtime_error {
+ public:
+  SetupRefusal(SetupExitCode code, const std::string& gbkMessage) : std::runtime_error(gbkMessage), Code(code) {}
+  SetupExitCode Code;
+};
+
+// A command line that cannot be carried out.
+class CommandLineError : public SetupRefusal {
+ public:
+  using SetupRefusal::SetupRefusal;
+};
+
+struct TSetupCommandLine {
+  bool Elevated = false;       // "-1"
+  bool Silent = false;         // "/S"
+  bool RunFinishActions = false;  // "/RUN"
+  bool ShowHelp = false;       // "/?"
+  bool HasInstallDir = false;  // "/D=" was given
+  std::string InstallDir;      // its folder
+  std::string LogFile;         // "/LOG=": empty when no log is wanted
+
+  // Whether anything but the elevation marker was given.
+  bool HasSwitches() const { return Silent || RunFinishActions || ShowHelp || HasInstallDir || !LogFile.empty(); }
+  // The switches (not "-1") as parameters for another copy of setup, "/D=" last and unquoted.
+  std::string SwitchesText() const;
+};
+
+// The arguments of a whole command line: the program's name (quoted or up to the first blank, as
+// Windows reads it) and the blanks after it removed.
+std::string_view ArgumentsOfCommandLine(std::string_view commandLine);
+
+// Reads the arguments (the text after the program's name). Throws CommandLineError.
+TSetupCommandLine ParseSetupCommandLine(std::string_view arguments);
+
+// The switches and exit codes, one a line, for "/?" and for the message about a wrong switch.
+std::string SetupSwitchesHelp();

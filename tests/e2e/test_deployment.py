@@ -1,0 +1,115 @@
+"""Deployment by administrators: setup /S installs a package that lists wizard pages with no
+window, taking what each page offers; /D= names the folder, /LOG= writes a log of the run; wrong
+command lines and unusable folders end with their exit codes and a message on standard error."""
+import unittest
+
+import harness
+import test_silent_install
+import walk
+from test_wizard_walk import LOG, PRODUCT, installed_by_now, machine_state
+
+WIZARD = walk.wizard_caption(PRODUCT)
+ALL_PAGES = ("欢迎页面", "安装协议", "软件使用说明", "开始菜单文件夹", "安装组件包", "安装文件夹", "附加任务",
+             "确认安装", "安装进程", "安装结束")
+DONE, CANCELLED, BAD_COMMAND_LINE, BAD_FOLDER, INSTALLATION_MISSING = 0, 2, 3, 4, 5
+# A silent run that waited for a person would run into this instead of ending by itself.
+NO_WINDOW_TIMEOUT = 120
+
+
+def sample_with_every_page(pkg: harness.Package):
+    test_silent_install.sample_package(pkg)
+    for page in ALL_PAGES:
+        pkg.page(page)
+
+
+class Deployment(harness.E2ETestCase):
+    def test_silent_install_gives_what_the_wizard_walked_with_enter_gives(self):
+        pkg = self.package()
+        sample_with_every_page(pkg)
+        program = pkg.build()
+        # Welcome, agreement ("我同意(&T)"), readme, start menu, components, folder, tasks, ready
+        # ("安装(&I)"); the progress page moves on by itself; then "完成(&F)".
+        keys = [walk.Key("Return", WIZARD) for _ in range(8)]
+        keys.append(walk.Key("Return", WIZARD, ready=installed_by_now(LOG)))
+        walked = walk.walk_installer(program, keys, name=self.id())
+        self.installs.append(walked)
+        self.assertEqual(walked.exit_code, DONE, walked.output)
+
+        silent = self.install(program, "/S", timeout=NO_WINDOW_TIMEOUT)
+        self.assertEqual(silent.exit_code, DONE, silent.output)
+        expected = machine_state(walked, pkg)
+        self.assertEqual(expected["files"]["app.exe"], b"MZ application")
+        self.assertEqual(machine_state(silent, pkg), expected)
+
+    def test_folder_and_log_of_a_silent_install(self):
+        pkg = self.package()
+        sample_with_every_page(pkg)
+        folder = "C:\\其他 目录\\App"
+        installed = self.install(pkg.build(), "/s", "/LOG=C:\\deploy.log", "/D=" + folder, timeout=NO_WINDOW_TIMEOUT)
+        self.assertEqual(installed.exit_code, DONE, installed.output)
+        self.assertEqual(installed.host(folder + "\\app.exe").read_bytes(), b"MZ application")
+        self.assertFalse(installed.host("C:\\Program Files\\" + PRODUCT).exists())
+        self.assertEqual(installed.registry("HKEY_LOCAL_MACHINE\\SOFTWARE\\示例公司\\示例软件")["InstallDir"][1], folder)
+
+        log = installed.host("C:\\deploy.log").read_text(encoding="utf-8")
+        for line in ("安装包：示例软件 2.5（示例公司）", "安装文件夹：" + folder, "已安装：" + folder + "\\app.exe",
+                     "跳过（不用于此 Windows 版本）：" + folder + "\\xp-only.dll",
+                     "注册表值：我的电脑\\HKEY_LOCAL_MACHINE\\SOFTWARE\\示例公司\\示例软件\\Count",
+                     "网址快捷方式：C:\\users\\root\\Desktop\\示例网站.url",
+                     "卸载程序：" + folder + "\\卸载 示例软件.exe", "退出代码：0（完成）"):
+            self.assertIn(line, log)
+        # Registry data stays out of the log: it may be a password.
+        self.assertNotIn("FFFFFFFFF", log)
+
+    def test_tasks_the_package_leaves_off_stay_off(self):
+        pkg = self.package()
+        pkg.setting("", "产品名称", "任务")
+        pkg.setting("安装文件夹", "默认安装路径", "C:\\Tasks")
+        pkg.setting("附加任务", "创建桌面快捷方式", "是")
+        pkg.setting("附加任务", "创建快速启动栏快捷方式", "否")
+        pkg.file("app.exe", b"MZ tasks", "操作系统\\默认安装文件夹", build_path="D:\\build\\app.exe")
+        pkg.shortcut("桌面", "任务", "D:\\build\\app.exe")
+        pkg.shortcut("快速启动栏", "任务", "D:\\build\\app.exe")
+        for page in ("欢迎页面", "附加任务", "安装进程", "安装结束"):
+            pkg.page(page)
+        installed = self.install(pkg.build(), "/S", timeout=NO_WINDOW_TIMEOUT)
+        self.assertEqual(installed.exit_code, DONE, installed.output)
+        links = sorted(str(p.relative_to(installed.prefix)) for p in installed.prefix.rglob("任务.lnk"))
+        self.assertEqual(len(links), 1, links)
+        self.assertIn("Desktop", links[0])
+
+    def test_earlier_installation_that_must_be_found_and_is_not_ends_with_its_exit_code(self):
+        pkg = self.package()
+        pkg.setting("", "产品名称", "升级包")
+        pkg.setting("安装文件夹", "默认安装路径", "C:\\Upgrade")
+        pkg.setting("安装文件夹", "自动定位默认安装路径",
+                    "HKEY_LOCAL_MACHINE\\SOFTWARE\\无此公司\\无此软件,Path,0,1,请先安装旧版本,0,,0")
+        pkg.file("app.exe", b"MZ upgrade", "操作系统\\默认安装文件夹")
+        for page in ("欢迎页面", "安装文件夹", "安装进程", "安装结束"):
+            pkg.page(page)
+        installed = self.install(pkg.build(), "/S", timeout=NO_WINDOW_TIMEOUT)
+        self.assertEqual(installed.exit_code, INSTALLATION_MISSING, installed.output)
+        self.assertIn("请先安装旧版本", installed.output)
+        self.assertFalse(installed.host("C:\\Upgrade").exists())
+
+    def test_wrong_command_lines_end_with_their_exit_code_and_a_message_on_standard_error(self):
+        pkg = self.package()
+        sample_with_every_page(pkg)
+        program = pkg.build()
+        cases = [
+            (("/S", "/quiet"), BAD_COMMAND_LINE, ["“/quiet”", "/LOG=文件", "/D=文件夹"]),
+            (("/S", "/D=C:\\App", "/RUN"), BAD_COMMAND_LINE, ["最后一个参数"]),
+            (("/S", "/D=App"), BAD_FOLDER, ["“App”"]),
+            (("/S", "/D=Q:\\App"), BAD_FOLDER, ["“Q:\\”不存在"]),
+        ]
+        for args, code, messages in cases:
+            with self.subTest(args=args):
+                installed = self.install(program, *args, timeout=NO_WINDOW_TIMEOUT)
+                self.assertEqual(installed.exit_code, code, installed.output)
+                for message in messages:
+                    self.assertIn(message, installed.output)
+                self.assertFalse(installed.host("C:\\Program Files\\" + PRODUCT).exists())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,258 @@
+// Runs that no person answers ("/S"), the folder of "/D=" and the log of "/LOG=", through the
+// start-up sequence in-process.
+#include "EngineTestSupport.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/ProgramStart.h"
+#include "format/ChunkStream.h"
+#include "format/PackageLayout.h"
+#include "engine/WinFiles.h"
+#include "engine/WinHandles.h"
+#include "settings/WinText.h"
+
+namespace engine_test {
+namespace {
+
+class CountingWindows : public TStartupWindows {
+ public:
+  void CreateLoadingWindow(TInstallWizard&) override { calls.push_back("create loading"); }
+  void ShowLoadingWindow() override { calls.push_back("show loading"); }
+  void CloseLoadingWindow() override { calls.push_back("close loading"); }
+  void ShowLanguageDialog(TInstallWizard&) override { calls.push_back("language"); }
+  void CreateBackgroundWindow(TInstallWizard&) override { calls.push_back("create background"); }
+  void ShowBackgroundWindow() override { calls.push_back("show background"); }
+  void RunWizard(TInstallWizard&) override { calls.push_back("wizard"); }
+  void FreeWindows() override {}
+  std::vector<std::string> calls;
+};
+
+std::string ToUtf8(const std::string& gbk) {
+  const std::wstring wide = wintext::ToWide(gbk);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+const char* kHomePageKey = "Software\\Microsoft\\Internet Explorer\\Main";
+
+bool StartPageWritten() {
+  wchar_t page[256] = {};
+  DWORD size = sizeof page;
+  return RegGetValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page", RRF_RT_REG_SZ, nullptr,
+                      page, &size) == ERROR_SUCCESS;
+}
+
+class UnattendedRun : public EngineTest {
+ protected:
+  void TearDown() override {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page");
+    EngineTest::TearDown();
+  }
+
+  // A file that lands in the install folder.
+  PackedFile AppFile(std::uint32_t no, const std::string& name, const std::string& data) {
+    PackedFile file = SupportFile(no, 0, "D:\\build\\" + name, data);
+    file.Entry.DestDir = "操作系统\\默认安装文件夹";
+    file.Entry.Flags = format::CFF_OVERWRITE;
+    return file;
+  }
+
+  // Every page listed, the install folder below the test folder, messages before and after,
+  // a finish action, plus `extra` settings.
+  void WritePackageWithPages(const std::vector<Setting>& extra, const std::vector<PackedFile>& files) {
+    std::vector<Setting> settings = {{"", "产品名称", "部署"},
+                                     {"安装文件夹", "默认安装路径", folder + "默认"},
+                                     {"", "安装前，弹出信息提示", "请先关闭其它程序"},
+                                     {"", "完成后，弹出提示信息", "安装完成"},
+                                     {"安装结束", "设置默认主页", "设为主页,http://www.example.com/", 1}};
+    for (const char* page : {"欢迎页面", "安装协议", "开始菜单文件夹", "安装组件包", "安装文件夹", "附加任务",
+                             "确认安装", "安装进程", "安装结束"}) {
+      settings.push_back({page, "", "", 3});
+    }
+    settings.insert(settings.end(), extra.begin(), extra.end());
+    WriteAppendedPackage(settings, files);
+  }
+
+  SetupExitCode Run(const std::string& switches) {
+    return RunLoadedSetup(windows, ParseSetupCommandLine(switches));
+  }
+
+  // A disc install whose file spans two data volumes; only the first is there, and the disc
+  // path file says where it lies.
+  void WriteDiscPackageWithoutSecondVolume() {
+    const std::string disc = folder + "disc\\";
+    ForceDirectories(disc);
+    const std::string data(5242880 + 1000, 'v');
+    PackedFile file = AppFile(1, "spread.bin", data);
+    auto layout = format::BlockTableBuilder::ForVolumes(5242880 + 100);
+    format::Bytes volumes[3];
+    layout.BeginFile(1);
+    for (std::size_t at = 0; at < data.size(); at += format::kPieceSize) {
+      const std::size_t size = std::min(format::kPieceSize, data.size() - at);
+      format::Bytes chunk =
+          format::EncodeChunk(0, format::ByteView(reinterpret_cast<const std::uint8_t*>(data.data()) + at, size));
+      auto placed = layout.AddChunk(chunk.size());
+      volumes[placed.Volume].insert(volumes[placed.Volume].end(), chunk.begin(), chunk.end());
+    }
+    layout.EndFile();
+    format::PackageInfo parts = Parts({{"", "产品名称", "部署"}, {"安装文件夹", "默认安装路径", folder + "默认"}}, {file});
+    parts.Blocks = layout.Blocks();
+    parts.Trailer.Marker = format::kPackageMarker;
+    OutputFile(disc + "Data_0001.dat").Write(format::ByteView(volumes[1]));
+    OutputFile(folder + "_Setup.dat").Write(format::ByteView(format::WritePackageTail(parts, 0)));
+    WriteFileText(folder + "setup.exe", "MZ");
+    WriteFileText(folder + "setup.exe.bpt", disc + "\r\n");
+    UseProgram(folder + "setup.exe");
+  }
+
+  // The log's lines, read as bytes (UTF-8).
+  std::string Log() const { return ReadFileText(folder + "run.log"); }
+
+  CountingWindows windows;
+};
+
+TEST_F(UnattendedRun, PackageWithPagesInstallsWithoutWindowOrMessageBox) {
+  WritePackageWithPages({}, {AppFile(1, "app.txt", "installed")});
+  EXPECT_EQ(Run("/S"), SetupExitCode::Done);
+  EXPECT_EQ(ReadFileText(folder + "默认\\app.txt"), "installed");
+  EXPECT_TRUE(windows.calls.empty()) << windows.calls.front();
+  EXPECT_TRUE(boxes.empty()) << boxes.front().Text;
+  // No finish action without /RUN.
+  EXPECT_FALSE(StartPageWritten());
+
+  EXPECT_EQ(Run("/S /RUN"), SetupExitCode::Done);
+  EXPECT_TRUE(StartPageWritten());
+  EXPECT_TRUE(boxes.empty());
+
+  // Without /S the same package goes to the wizard, as before.
+  EXPECT_EQ(Run(""), SetupExitCode::Cancelled);
+  EXPECT_NE(std::find(windows.calls.begin(), windows.calls.end(), "wizard"), windows.calls.end());
+}
+
+TEST_F(UnattendedRun, TheInstallFolderIsCheckedAsItsPageChecksIt) {
+  const std::string chinese = "安装文件夹";
+  struct Case {
+    const char* name;
+    std::vector<Setting> settings;
+    std::string switches;
+    SetupExitCode expected;
+    std::string installedAt;  // where app.txt lands; empty: nowhere
+  } cases[] = {
+      {"defaults", {}, "/S", SetupExitCode::Done, folder + "默认\\app.txt"},
+      {"folder given", {}, "/S /D=" + folder + "其他 目录\\App", SetupExitCode::Done,
+       folder + "其他 目录\\App\\app.txt"},
+      {"folder given to the wizard run is used without /S too", {}, "/D=" + folder + "x", SetupExitCode::Cancelled, ""},
+      {"Chinese default refused", {{chinese, "安装路径不能有中文名称", "是"}}, "/S", SetupExitCode::BadInstallFolder, ""},
+      {"Chinese folder given refused", {{chinese, "安装路径不能有中文名称", "是"}}, "/S /D=" + folder + "中文",
+       SetupExitCode::BadInstallFolder, ""},
+      {"ASCII folder given passes the Chinese rule", {{chinese, "安装路径不能有中文名称", "是"}},
+       "/S /D=" + folder + "plain", SetupExitCode::Done, folder + "plain\\app.txt"},
+      {"drive without room", {}, "/S /D=Q:\\App", SetupExitCode::BadInstallFolder, ""},
+      {"earlier installation must be found", {{chinese, "自动定位默认安装路径", "HKEY_CURRENT_USER\\Software\\NoSuchVendor\\NoSuchApp,Path,0,1,请先安装旧版本,0,,0", 1}},
+       "/S", SetupExitCode::InstallationMissing, ""},
+      {"earlier installation only noted", {{chinese, "自动定位默认安装路径", "HKEY_CURRENT_USER\\Software\\NoSuchVendor\\NoSuchApp,Path,1,0,没有找到旧版本,0,,0", 1}},
+       "/S", SetupExitCode::Done, folder + "默认\\app.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePackageWithPages(c.settings, {AppFile(1, "app.txt", "installed")});
+    boxes.clear();
+    EXPECT_EQ(Run(c.switches), c.expected);
+    if (!c.installedAt.empty()) {
+      EXPECT_EQ(ReadFileText(c.installedAt), "installed");
+    }
+    if (c.expected != SetupExitCode::Done) {
+      EXPECT_FALSE(FileExists(folder + "默认\\app.txt"));
+      EXPECT_FALSE(StartPageWritten());
+    }
+    if (c.switches.rfind("/S", 0) == 0) {
+      EXPECT_TRUE(boxes.empty()) << boxes.front().Text;
+    }
+    DeleteFileGbk(folder + "默认\\app.txt");
+  }
+}
+
+TEST_F(UnattendedRun, LogHoldsEveryStepOfTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    SetupExitCode expected;
+    std::vector<std::string> lines;
+  };
+  PackedFile busy = AppFile(2, "busy.dll", "new version");
+  std::unique_ptr<UniqueHandle> holder;
+  Case cases[] = {
+      {"success",
+       [&] { WritePackageWithPages({{"", "产品版本号", "2.5"}}, {AppFile(1, "app.txt", "a")}); },
+       SetupExitCode::Done,
+       {"安装包：部署 2.5", "向导页面：欢迎页面，安装协议", "安装文件夹：" + folder + "默认", "已安装：" + folder + "默认\\app.txt",
+        "消息：请先关闭其它程序", "消息：安装完成", "安装结束页的操作没有执行", "退出代码：0（完成）"}},
+      {"file in use",
+       [&] {
+         WritePackageWithPages({}, {AppFile(1, "app.txt", "a"), busy});
+         ForceDirectories(folder + "默认");
+         WriteFileText(folder + "默认\\busy.dll", "running");
+         holder = std::make_unique<UniqueHandle>(CreateFileW(wintext::ToWide(folder + "默认\\busy.dll").c_str(),
+                                                             GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+       },
+       SetupExitCode::Done,
+       {"已安装：" + folder + "默认\\app.txt", "跳过（文件被其它程序占用）：" + folder + "默认\\busy.dll",
+        "退出代码：0（完成）"}},
+      {"damaged data",
+       [&] {
+         PackedFile file = AppFile(1, "data.bin", std::string(100000, 'd'));
+         format::PackageInfo parts = Parts({{"", "产品名称", "部署"}, {"安装文件夹", "默认安装路径", folder + "默认"}}, {file});
+         format::Bytes package = format_test::BuildAppendedPackage({{1, file.Data}}, 1, parts);
+         package[format::kLeadInSize + 40] ^= 0x55;  // inside the zlib stream
+         WriteFileText(folder + "setup.exe", std::string(package.begin(), package.end()));
+         UseProgram(folder + "setup.exe");
+       },
+       SetupExitCode::Failed,
+       {"失败：" + folder + "默认\\data.bin", "消息：安装包已损坏", "退出代码：1（失败）"}},
+      {"next disc missing", [&] { WriteDiscPackageWithoutSecondVolume(); }, SetupExitCode::Cancelled,
+       {"消息：请确认下一张光盘后", "已取消：没有放入下一张光盘", "退出代码：2（已取消）"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    EXPECT_EQ(Run("/S /LOG=" + folder + "run.log"), c.expected);
+    holder.reset();
+    const std::string log = Log();
+    for (const std::string& line : c.lines) EXPECT_NE(log.find(ToUtf8(line)), std::string::npos) << line << "\n" << log;
+    // The secret-free summary: no registry data, no settings values beyond names.
+    EXPECT_EQ(log.find(ToUtf8("http://www.example.com/")), std::string::npos);
+  }
+}
+
+TEST_F(UnattendedRun, LogLinesReachTheFileAsTheyAreWritten) {
+  // The wizard-less run of a package without pages, with a person there: while the message
+  // about a file in use waits, the log already holds every line before it.
+  WriteAppendedPackage({{"", "产品名称", "部署"}, {"安装文件夹", "默认安装路径", folder + "默认"}},
+                       {AppFile(1, "app.txt", "a"), AppFile(2, "busy.dll", "new")});
+  ForceDirectories(folder + "默认");
+  WriteFileText(folder + "默认\\busy.dll", "running");
+  UniqueHandle holder(CreateFileW(wintext::ToWide(folder + "默认\\busy.dll").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  std::string seenWhileWaiting;
+  SetMessageBoxHook([&](const std::string&, const std::string&, UINT) {
+    if (seenWhileWaiting.empty()) seenWhileWaiting = Log();
+    return IDOK;
+  });
+  EXPECT_EQ(Run("/LOG=" + folder + "run.log"), SetupExitCode::Done);
+  EXPECT_NE(seenWhileWaiting.find(ToUtf8("已安装：" + folder + "默认\\app.txt")), std::string::npos) << seenWhileWaiting;
+  EXPECT_NE(seenWhileWaiting.find(ToUtf8("消息：\"" + folder + "默认\\busy.dll\"文件被其它的程序占用")), std::string::npos);
+  EXPECT_EQ(seenWhileWaiting.find(ToUtf8("退出代码")), std::string::npos);
+}
+
+TEST_F(UnattendedRun, LogFileThatCannotBeWrittenRefusesTheRun) {
+  WritePackageWithPages({}, {AppFile(1, "app.txt", "a")});
+  EXPECT_EQ(Run("/S \"/LOG=" + folder + "no such folder\\run.log\""), SetupExitCode::BadCommandLine);
+  EXPECT_FALSE(FileExists(folder + "默认\\app.txt"));
+  EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+}  // namespace engine_test
