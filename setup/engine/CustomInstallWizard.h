@@ -80,6 +80,7 @@ class TCustomInstallWizard : public TBaseObject {
   std::string FindInstallDirOnDisk();
   // Sum of the sizes of the selected components (taken as unsigned 32-bit numbers).
   std::int64_t GetComponentsSize() const;
+  // Plays the package's background music, unless the run is silent.
   void StartMusic();
 
   // Languages.
@@ -112,6 +113,8 @@ class TCustomInstallWizard : public TBaseObject {
 
   std::string FLanguage;
   std::vector<std::string> FTexts;
+  // A run no person follows ("/S"): set before loading.
+  bool FSilent = false;
 
  protected:
   // Decodes method-2 payloads while loading: one binding per payload, unloaded after it.

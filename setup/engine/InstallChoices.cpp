@@ -51,7 +51,7 @@ std::int64_t TCustomInstallWizard::GetComponentsSize() const {
 
 void TCustomInstallWizard::StartMusic() {
   std::string music = FInfo->GetBackgroundMusic();
-  if (music.empty() || !FileExists(music) || !FileExists(FPlayerFile)) return;
+  if (FSilent || music.empty() || !FileExists(music) || !FileExists(FPlayerFile)) return;
   FZipDLL->LoadPlayer(FPlayerFile);
   FZipDLL->StartPlay(music);
 }

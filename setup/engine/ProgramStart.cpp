@@ -90,6 +90,7 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
     return HandOverFromDisc(engine, options);
   }
   const bool silent = options.Silent;
+  engine.FSilent = silent;
   if (!silent) windows.CreateLoadingWindow(engine);
   WindowsOwner windowsOwner{windows};
   engine.LoadPackage(

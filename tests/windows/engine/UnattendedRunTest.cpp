@@ -23,10 +23,35 @@ class CountingWindows : public TStartupWindows {
   void ShowLanguageDialog(TInstallWizard&) override { calls.push_back("language"); }
   void CreateBackgroundWindow(TInstallWizard&) override { calls.push_back("create background"); }
   void ShowBackgroundWindow() override { calls.push_back("show background"); }
-  void RunWizard(TInstallWizard&) override { calls.push_back("wizard"); }
+  void RunWizard(TInstallWizard& engine) override {
+    calls.push_back("wizard");
+    wizardFolder = engine.FParms.InstallDir;
+  }
   void FreeWindows() override {}
   std::vector<std::string> calls;
+  std::string wizardFolder;  // the install folder the wizard started from
 };
+
+std::wstring gCopyParameters;
+
+// Stands in for the elevated start of the disc copy: records its parameters and starts a
+// program that ends with 4.
+BOOL WINAPI CopyEndingWith4(SHELLEXECUTEINFOW* info) {
+  gCopyParameters = info->lpParameters != nullptr ? info->lpParameters : L"";
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit 4";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process)) {
+    return FALSE;
+  }
+  CloseHandle(process.hThread);
+  info->hProcess = process.hProcess;
+  return TRUE;
+}
 
 std::string ToUtf8(const std::string& gbk) {
   const std::wstring wide = wintext::ToWide(gbk);
@@ -173,6 +198,20 @@ TEST_F(UnattendedRun, TheInstallFolderIsCheckedAsItsPageChecksIt) {
     }
     DeleteFileGbk(folder + "默认\\app.txt");
   }
+  // The wizard starts from the folder given.
+  EXPECT_EQ(windows.wizardFolder, folder + "x");
+}
+
+TEST_F(UnattendedRun, DiscHandoverPassesTheSwitchesOnAndEndsWithTheCopysExitCode) {
+  WriteFileText(folder + "_Setup.dat", "not read by this process");
+  WriteFileText(folder + "setup.exe", "MZ not a real program");
+  UseProgram(folder + "setup.exe");
+  SetShellExecuteForTests(&CopyEndingWith4);
+  const SetupExitCode result = Run("/S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App");
+  SetShellExecuteForTests(nullptr);
+  EXPECT_EQ(result, SetupExitCode::BadInstallFolder);
+  EXPECT_EQ(gCopyParameters, wintext::ToWide("-1 /S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App"));
+  EXPECT_TRUE(windows.calls.empty());
 }
 
 TEST_F(UnattendedRun, LogHoldsEveryStepOfTheRun) {
