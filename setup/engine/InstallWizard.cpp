@@ -7,6 +7,7 @@
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
 #include "engine/WorkFolder.h"
+#include "settings/SystemShell.h"
 #include "settings/TextRoutines.h"
 #include "settings/WinText.h"
 
@@ -41,7 +42,7 @@ void TInstallWizard::RunFile(const std::string& fileName) { RunFile(fileName, ""
 DWORD TInstallWizard::RunFile(const std::string& fileName, const std::string& params) {
   if (FOSVersion.MajorVersion < 6) {
     const std::wstring parameters = wintext::ToWide(params);
-    ShellExecuteW(nullptr, L"Open", wintext::ToWide(fileName).c_str(), parameters.empty() ? nullptr : parameters.c_str(),
+    systemshell::ShellExecute(nullptr, L"Open", wintext::ToWide(fileName).c_str(), parameters.empty() ? nullptr : parameters.c_str(),
                   wintext::ToWide(ExtractFilePath(fileName)).c_str(), SW_SHOWNORMAL);
     return 0;
   }

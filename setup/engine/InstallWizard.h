@@ -103,6 +103,8 @@ class TInstallWizard : public TCustomInstallWizard {
   // Throws SetupError when the registry refuses a value after its key was opened.
   void WriteRegValue(TCOMPILE_REG_DATA& record);
   static void AddAutoRun(const std::string& path);
+  // Registers or unregisters a COM server. A registration runs alongside the install; an
+  // unregistration (before the file is replaced) is waited for, up to a minute.
   static void RegisterServer(const std::string& path, bool doRegister);
   static void RegisterExeServer(const std::string& path, bool doRegister);
   // Imports a registry script silently and returns once the registry editor has read it.

@@ -5,6 +5,7 @@
 #include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
 #include "settings/GbkText.h"
+#include "settings/SystemShell.h"
 #include "settings/WinText.h"
 
 namespace {
@@ -70,7 +71,7 @@ UniqueHandle ShellStartProgram(const std::string& file, const std::string& param
   info.lpParameters = parameters.c_str();
   info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) return UniqueHandle();
+  if (!systemshell::ShellExecuteEx(&info)) return UniqueHandle();
   return UniqueHandle(info.hProcess);
 }
 

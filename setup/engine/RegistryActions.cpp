@@ -14,6 +14,7 @@
 #include "engine/WinFiles.h"
 #include "engine/WinHandles.h"
 #include "settings/InstallPaths.h"
+#include "settings/SystemShell.h"
 #include "settings/TextRoutines.h"
 #include "settings/WinText.h"
 
@@ -25,6 +26,10 @@ constexpr const char* kBrowserMainKey = "SoftWare\\MicroSoft\\Internet Explorer\
 // The registry editor has read a script long before this; the limit only keeps a hung editor from
 // holding the installation for ever.
 constexpr DWORD kRegistryEditorLimitMs = 120000;
+// An unregistration runs before its file is replaced or overwritten: the server must have let go
+// of the file by then, or the copy finds it still loaded. The limit keeps a server that never
+// ends from holding the installation for ever.
+constexpr DWORD kUnregistrationLimitMs = 60000;
 
 enum : std::uint8_t { kStringValue = 0, kDwordValue = 1, kBinaryValue = 2 };
 
@@ -116,14 +121,16 @@ void TInstallWizard::AddAutoRun(const std::string& path) {
 
 void TInstallWizard::RegisterServer(const std::string& path, bool doRegister) {
   const std::string options = doRegister ? "/s" : "/s/u";
-  // Runs alongside the install, not waited for.
-  StartProgram(SystemFolder() + "\\regsvr32.exe", "regsvr32.exe " + options + " \"" + path + "\"");
+  // A registration runs alongside the install, not waited for; an unregistration is.
+  UniqueHandle server = StartProgram(SystemFolder() + "\\regsvr32.exe", "regsvr32.exe " + options + " \"" + path + "\"");
+  if (!doRegister && server.Valid()) WaitForProgram(server.Get(), kUnregistrationLimitMs);
 }
 
 void TInstallWizard::RegisterExeServer(const std::string& path, bool doRegister) {
   // The command line keeps the path unquoted as the servers expect it; naming the program
   // separately keeps Windows from reading a shorter path out of it.
-  StartProgram(path, path + (doRegister ? " -Install" : " -unInstall"));
+  UniqueHandle server = StartProgram(path, path + (doRegister ? " -Install" : " -unInstall"));
+  if (!doRegister && server.Valid()) WaitForProgram(server.Get(), kUnregistrationLimitMs);
 }
 
 void TInstallWizard::ImportRegFile(const std::string& path) {
@@ -144,6 +151,6 @@ void TInstallWizard::WriteStartPage(const std::string& address) {
 
 void TInstallWizard::ShellOpen(const std::string& path) {
   const std::wstring folder = wintext::ToWide(ExtractFilePath(path));
-  ShellExecuteW(nullptr, L"Open", wintext::ToWide(path).c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(),
+  systemshell::ShellExecute(nullptr, L"Open", wintext::ToWide(path).c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(),
                 SW_SHOWNORMAL);
 }

@@ -6,6 +6,7 @@
 #include "engine/RunLog.h"
 #include "engine/SetupError.h"
 #include "engine/WinHandles.h"
+#include "settings/SystemShell.h"
 #include "settings/WinText.h"
 
 std::string MsgCaption;
@@ -56,7 +57,7 @@ ShellExecuteFunction gShellExecute = nullptr;
 void SetShellExecuteForTests(ShellExecuteFunction function) { gShellExecute = function; }
 
 BOOL RunShellExecute(SHELLEXECUTEINFOW& info) {
-  return gShellExecute != nullptr ? gShellExecute(&info) : ShellExecuteExW(&info);
+  return gShellExecute != nullptr ? gShellExecute(&info) : systemshell::ShellExecuteEx(&info);
 }
 
 void ShowInfo(const std::string& text) { ShowBox(text, MB_OK | MB_ICONINFORMATION); }

@@ -12,6 +12,7 @@
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
 #include "engine/WinHandles.h"
+#include "settings/SystemShell.h"
 #include "settings/TextRoutines.h"
 #include "settings/WinText.h"
 
@@ -69,7 +70,7 @@ std::string HresultText(HRESULT result) { return SystemErrorText(static_cast<DWO
 
 std::string GetSpecialFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(GetActiveWindow(), csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return std::string();
+  if (FAILED(systemshell::GetFolderPath(GetActiveWindow(), csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return std::string();
   return GbkPathFromWindows(path);
 }
 

@@ -90,6 +90,23 @@ class HostileFolders(harness.E2ETestCase):
         self.assertEqual(sorted(p.name for p in app.iterdir()), sorted(names))
 
 
+    def test_a_dll_planted_beside_setup_is_not_loaded(self):
+        # setup runs from download folders. Among these names, shcore.dll was loaded from there
+        # while shell32 was imported (Wine binds what shell32 forwards to from the program's folder).
+        pkg = self.package()
+        test_silent_install.sample_package(pkg)
+        program = pkg.build()
+        names = ["shcore.dll", "version.dll", "uxtheme.dll", "comctl32.dll", "dwmapi.dll", "cryptbase.dll",
+                 "propsys.dll", "userenv.dll", "winmm.dll", "msimg32.dll", "shlwapi.dll", "combase.dll",
+                 "windowscodecs.dll", "msftedit.dll", "riched20.dll"]
+        for name in names:
+            shutil.copyfile(PLANTED_DLL, program.parent / name)
+        installed = self.install(program)
+        self.assertEqual(installed.exit_code, 0, installed.output)
+        media = installed.host("C:\\media")
+        self.assertEqual(sorted(p.name for p in media.iterdir() if p.name.endswith(".loaded")), [])
+        self.assertTrue(installed.host(APP).is_dir())
+
     def test_setup_started_from_a_folder_gbk_cannot_hold_installs(self):
         # "ç" has no GBK form: the program's path is taken in its short (8.3) form.
         pkg = self.package()

@@ -29,8 +29,10 @@ SYSTEM_DLLS = {
 # with administrator rights from the install folder) import only DLLs that Windows always takes
 # from its system folder (its known DLLs); anything else they load themselves after restricting
 # the search.
+# shell32 is one of them on Windows, but Wine binds what it forwards to (shcore.dll) from the
+# program's folder, so our programs load it themselves too.
 KNOWN_DLLS = {
-    "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll",
+    "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "ole32.dll",
     "oleaut32.dll", "msvcrt.dll", "comdlg32.dll", "shlwapi.dll", "ws2_32.dll", "rpcrt4.dll",
     "imm32.dll", "wininet.dll", "urlmon.dll", "normaliz.dll", "psapi.dll", "setupapi.dll",
     "imagehlp.dll", "wldap32.dll", "nsi.dll", "sechost.dll", "usp10.dll", "lpk.dll", "msctf.dll",

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "settings/SystemShell.h"
 #include "settings/WinText.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/CommonControls.h"
@@ -96,14 +97,14 @@ std::wstring DisplayName(IShellFolder& folder, const ITEMIDLIST* child, SHGDNF k
 // The folder that holds the item of an absolute list, and the item's id in it.
 bool BindToParent(const ITEMIDLIST* pidl, ComPtr<IShellFolder>& parent, const ITEMIDLIST*& child) {
   PCUITEMID_CHILD last = nullptr;
-  if (FAILED(SHBindToParent(pidl, IID_IShellFolder, parent.ReceiveVoid(), &last)) || !parent) return false;
+  if (FAILED(systemshell::BindToParent(pidl, IID_IShellFolder, parent.ReceiveVoid(), &last)) || !parent) return false;
   child = last;
   return true;
 }
 
 int SystemIcon(const ITEMIDLIST* pidl, UINT extra) {
   SHFILEINFOW info{};
-  if (SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl), 0, &info, sizeof info,
+  if (systemshell::GetFileInfo(reinterpret_cast<LPCWSTR>(pidl), 0, &info, sizeof info,
                      SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | extra) == 0) {
     return 0;
   }
@@ -125,13 +126,13 @@ TShellTreeView::TShellTreeView(TWinControl& parent, const TBounds& bounds) : TWi
   InitCommonControlClasses(ICC_TREEVIEW_CLASSES);
   CreateSystemWindow(WC_TREEVIEWW, WS_EX_CLIENTEDGE, WS_TABSTOP | TVS_HASBUTTONS | TVS_SHOWSELALWAYS);
   SendMessageW(Handle(), TVM_SETINDENT, static_cast<WPARAM>(ScaleDesign(kIndent)), 0);
-  if (FAILED(SHGetDesktopFolder(FDesktop.Receive())) || !FDesktop) {
+  if (FAILED(systemshell::GetDesktopFolder(FDesktop.Receive())) || !FDesktop) {
     throw std::runtime_error("the shell's desktop folder cannot be opened");
   }
   // Any folder's answer carries the system image list, which the shell owns and the tree never
   // destroys.
   SHFILEINFOW info{};
-  auto images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
+  auto images = reinterpret_cast<HIMAGELIST>(systemshell::GetFileInfo(
       L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info, SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
   if (images != nullptr) SendMessageW(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
 }
@@ -154,7 +155,7 @@ void TShellTreeView::SetRoot(const std::string& root) {
     node->Pidl = EmptyPidl();
   } else {
     ITEMIDLIST* parsed = nullptr;
-    if (FAILED(SHParseDisplayName(wintext::ToWide(root).c_str(), nullptr, &parsed, 0, nullptr)) || parsed == nullptr) {
+    if (FAILED(systemshell::ParseDisplayName(wintext::ToWide(root).c_str(), nullptr, &parsed, 0, nullptr)) || parsed == nullptr) {
       return;
     }
     node->Pidl.reset(parsed);

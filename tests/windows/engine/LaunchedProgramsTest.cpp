@@ -77,6 +77,25 @@ TEST_F(LaunchedPrograms, ServerWithBlanksInItsPathRunsItselfNotAShorterPrefix) {
   EXPECT_FALSE(FileExists(decoy + ".ran"));
 }
 
+// An unregistration runs before the server's file is replaced: the run goes on only once the
+// server has ended, so the copy never meets a file it still holds. A registration is not waited for.
+TEST_F(LaunchedPrograms, UnregistrationIsWaitedForAndRegistrationIsNot) {
+  const std::string server = PlaceMarker(folder + "慢 服务\\srv.exe");
+  WriteFileText(server + ".sleep", "800");
+  DWORD start = GetTickCount();
+  TInstallWizard::RegisterExeServer(server, false);
+  EXPECT_GE(GetTickCount() - start, 750u);
+  EXPECT_TRUE(FileExists(server + ".ran"));
+
+  start = GetTickCount();
+  TInstallWizard::RegisterExeServer(server, true);
+  EXPECT_LT(GetTickCount() - start, 750u);
+  EXPECT_TRUE(WaitForFile(server + ".ran", 20000));
+  for (int i = 0; i < 1000 && CommandLines(MarkerRecord(server)).size() < 2; ++i) Sleep(20);
+  EXPECT_EQ(CommandLines(MarkerRecord(server)),
+            (std::vector<std::string>{server + " -unInstall", server + " -Install"}));
+}
+
 // The registry editor has read the script by the time ImportRegFile returns, so the run can
 // delete it at once.
 TEST_F(LaunchedPrograms, RegistryScriptIsImportedBeforeImportReturns) {
