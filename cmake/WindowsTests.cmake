@@ -15,7 +15,7 @@ function(add_windows_test name)
   project_target(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${WINE_RUN};--prefix;${WINE_PREFIXES}/${name};--no-wait")
+    "${WINE_RUN};--prefix;${WINE_PREFIXES}/${name};--no-wait;--host-program")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "windows" TIMEOUT 300)
 endfunction()

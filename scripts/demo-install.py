@@ -23,7 +23,7 @@ SETUP = pathlib.Path(os.environ.get("DEMO_BUILD_WIN64", ROOT / "build" / "win64"
 MODULES = pathlib.Path(os.environ.get("DEMO_BUILD_WIN64", ROOT / "build" / "win64")).resolve() / "modules"
 APP = "C:\\Program Files\\示例记事本"
 UNINSTALLER = APP + "\\卸载 示例记事本.exe"
-USER_DIR = "C:\\users\\root"
+USER_DIR = "%USERPROFILE%"  # the user's profile folder, taken from the prefix (harness.Installed.expand)
 PROGRAMS = USER_DIR + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\示例记事本"
 DESKTOP = USER_DIR + "\\Desktop"
 LOG = APP + "\\卸载 示例记事本.log"
@@ -61,14 +61,16 @@ def uninstall(installed, files_before, keys_before):
     print(f"== uninstalling: {UNINSTALLER} /S")
     result = installed.wine(UNINSTALLER, "/S")
     # The copy that removes the uninstaller's own file outlives it for a moment.
-    subprocess.run(["/usr/lib/wine/wineserver", "-w"], env={**os.environ, "WINEPREFIX": str(installed.prefix)})
+    harness.wait_for_prefix(installed.prefix)
     meaning = {0: "done", 1: "done, some items stayed", 2: "refused", 3: "cancelled", 4: "failed"}
     print(f"   exit code {result.returncode} ({meaning.get(result.returncode, '?')})")
     files_after, keys_after = harness.snapshot(installed.prefix)
     # Not part of the installation: the installer's copy on drive C:, the temporary folder, and the
     # ".desktop" files Wine's menu builder makes beside desktop links (Wine's, not the installer's).
+    temp = installed.expand(USER_DIR + "\\Temp")[3:].replace("\\", "/") + "/"
+
     def ignored(item):
-        return item.startswith(("media", "users/root/Temp/")) or item.endswith(".desktop")
+        return item.startswith(("media", temp)) or item.endswith(".desktop")
 
     print("== compared with the prefix before the install")
     for what, items in (("files and folders added", files_after - files_before),
@@ -78,7 +80,7 @@ def uninstall(installed, files_before, keys_before):
         shown = sorted(item.replace("/", "\\") for item in items if not ignored(item))
         print(f"   {what}: {', '.join(shown) if shown else 'none'}")
     for item in sorted(files_after):
-        if item.startswith("users/root/Temp/~uninstall") and item.endswith(".exe"):
+        if item.startswith(temp + "~uninstall") and item.endswith(".exe"):
             shown = "C:\\" + item.replace("/", "\\")
             print(f"   the uninstaller's finishing copy waits for the next start of Windows: {shown}")
 
@@ -132,7 +134,20 @@ def main():
                         help="list all ten wizard pages and walk them by keys")
     options = parser.parse_args()
 
+    # The work folder and the prefix go at the end, also when the demo stops early, unless --keep.
     work = pathlib.Path(tempfile.mkdtemp(prefix="demo-"))
+    made = [work]
+    try:
+        run(options, work, made)
+    finally:
+        if options.keep:
+            print("== kept: " + ", ".join(str(path) for path in made))
+        else:
+            for path in made:
+                shutil.rmtree(path, ignore_errors=True)
+
+
+def run(options, work, made):
     installer = work / "示例记事本安装程序.exe"
     manifest = with_pages(work) if options.wizard else SAMPLE
     print(f"== packing {SAMPLE.relative_to(ROOT)}" + (" with the pages " + ", ".join(PAGES) if options.wizard else "")
@@ -150,6 +165,7 @@ def main():
     else:
         print("== installing silently in a fresh Wine prefix")
         installed = harness.install(installer, "-1")
+    made.append(installed.prefix)
     print(f"   setup.exe exit code {installed.exit_code}")
     if installed.exit_code != 0:
         print(installed.output)
@@ -166,7 +182,7 @@ def main():
     print("== shortcuts")
     for folder in (PROGRAMS, DESKTOP):
         for path in sorted(p for p in installed.host(folder).glob("*") if p.suffix in (".lnk", ".url")):
-            shown = folder + "\\" + path.name
+            shown = installed.expand(folder) + "\\" + path.name
             if path.suffix == ".lnk":
                 print(f"  {shown}\n      {link_target(path)}")
             else:
@@ -184,10 +200,6 @@ def main():
     for key_path, value in log["regs"]:
         print(f"  value  {key_path}\\{value}" if value else f"  key    {key_path}")
     uninstall(installed, files_before, keys_before)
-    if options.keep:
-        print(f"== the prefix stays at {installed.prefix}")
-    else:
-        installed.remove()
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import os
 import pathlib
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -22,8 +23,6 @@ SETUP = os.environ.get("E2E_SETUP", str(ROOT / "build/win64/setup/setup.exe"))
 MODULES = os.environ.get("E2E_MODULES", str(ROOT / "build/win64/modules"))
 UNINSTALLER = os.environ.get("E2E_UNINSTALLER", "")
 
-# What Wine reports and uses inside a fresh prefix (running as root).
-USER = os.environ.get("USER", "root") if os.geteuid() != 0 else "root"
 
 
 class Package:
@@ -95,7 +94,7 @@ class Package:
             command += ["--disc", "--volume-size", str(volume_size or "64M")]
         if resource:
             command += ["--resource"]
-        result = subprocess.run(command, capture_output=True)
+        result = subprocess.run(command, capture_output=True, timeout=600)
         if result.returncode != 0:
             raise AssertionError("pkgtool build failed: " + result.stderr.decode(errors="replace"))
         return output / "setup.exe" if disc else output
@@ -109,14 +108,25 @@ class Installed:
         self.exit_code = exit_code
         self.output = output
 
+    @property
+    def profile(self) -> str:
+        """The user's profile folder as Windows names it ("C:\\users\\<user>")."""
+        return user_profile(self.prefix)
+
+    def expand(self, windows_path: str) -> str:
+        """"%USERPROFILE%" in a path becomes the user's profile folder in this prefix."""
+        return windows_path.replace("%USERPROFILE%", self.profile)
+
     def host(self, windows_path: str) -> pathlib.Path:
-        """C:\\a\\b -> <prefix>/drive_c/a/b"""
+        """C:\\a\\b -> <prefix>/drive_c/a/b; "%USERPROFILE%" is the user's profile folder."""
+        windows_path = self.expand(windows_path)
         drive, rest = windows_path[0].lower(), windows_path[3:]
         return self.prefix / f"drive_{drive}" / rest.replace("\\", "/")
 
     def wine(self, *args, timeout=120) -> subprocess.CompletedProcess:
+        # wine-run keeps its own time limit; this one only catches wine-run itself hanging.
         return subprocess.run([str(WINE_RUN), "--prefix", str(self.prefix), "--timeout", str(timeout), *args],
-                              capture_output=True)
+                              capture_output=True, timeout=timeout + 60)
 
     def registry(self, key: str) -> dict:
         """The values of one key as {name: (type, data)}; '@' is the default value. {} when absent."""
@@ -130,6 +140,21 @@ class Installed:
 
     def remove(self):
         shutil.rmtree(self.prefix, ignore_errors=True)
+
+
+def user_profile(prefix: pathlib.Path) -> str:
+    """The profile folder of the user Wine last ran as in the prefix, as Windows names it: Wine
+    writes it into the user's hive at every start. Tests run as root or as any other user."""
+    inside = False
+    for line in (prefix / "user.reg").read_text(encoding="utf-8", errors="replace").splitlines():
+        if line.startswith("["):
+            inside = line.startswith("[Volatile Environment]")
+        elif inside and line.startswith('"USERPROFILE"="'):
+            return unescape(line[len('"USERPROFILE"="'):-1])
+    users = [p.name for p in (prefix / "drive_c" / "users").iterdir() if p.name != "Public"]
+    if len(users) != 1:
+        raise AssertionError(f"cannot tell the user's profile folder in {prefix}: {users}")
+    return "C:\\users\\" + users[0]
 
 
 def parse_reg_export(text: str, key: str) -> dict:
@@ -231,10 +256,27 @@ def run_installer(program, args, timeout=300, user=None, prepare=None) -> "Insta
     command = [str(WINE_RUN), "--prefix", str(prefix), "--timeout", str(timeout)]
     if user:
         command += ["--as", user]
-    result = subprocess.run(command + ["C:\\media\\" + program.name, *args], capture_output=True)
-    # Let everything the installer started finish before looking.
-    subprocess.run(["/usr/lib/wine/wineserver", "-w"], env={**os.environ, "WINEPREFIX": str(prefix)})
+    result = subprocess.run(command + ["C:\\media\\" + program.name, *args], capture_output=True,
+                            timeout=timeout + 60)
+    # Let everything the installer started finish before looking (wine-run waited already, within
+    # its time limit; this only makes sure).
+    wait_for_prefix(prefix)
     return Installed(prefix, result.returncode, (result.stdout + result.stderr).decode(errors="replace"))
+
+
+WINESERVER = "/usr/lib/wine/wineserver"
+
+
+def wait_for_prefix(prefix: pathlib.Path, timeout=60) -> bool:
+    """Waits until nothing runs in the prefix any more, at most `timeout` seconds; then ends what
+    still runs there (that prefix only). False when something had to be ended."""
+    env = {**os.environ, "WINEPREFIX": str(prefix)}
+    try:
+        subprocess.run([WINESERVER, "-w"], env=env, timeout=timeout)
+        return True
+    except subprocess.TimeoutExpired:
+        subprocess.run([WINESERVER, "-k"], env=env, timeout=30, stderr=subprocess.DEVNULL)
+        return False
 
 
 class E2ETestCase(unittest.TestCase):
@@ -243,9 +285,12 @@ class E2ETestCase(unittest.TestCase):
         self.installs = []
 
     def tearDown(self):
+        passed = self._outcome.success if hasattr(self._outcome, "success") else True
         for installed in self.installs:
-            if self._outcome.success if hasattr(self._outcome, "success") else True:
+            if passed:
                 installed.remove()
+            else:
+                print(f"the prefix of the failed test stays for a look: {installed.prefix}", file=sys.stderr)
         shutil.rmtree(self.work, ignore_errors=True)
 
     def package(self, name="pkg") -> Package:

@@ -79,7 +79,7 @@ class HostileFolders(harness.E2ETestCase):
 
         result = installed.wine(test_uninstall.UNINSTALLER, "/S")
         # The finishing copy outlives the uninstaller for a moment.
-        subprocess.run(["/usr/lib/wine/wineserver", "-w"], env={**os.environ, "WINEPREFIX": str(installed.prefix)})
+        harness.wait_for_prefix(installed.prefix)
         exit_code = result.returncode
         loaded = sorted(p.name for p in app.iterdir() if p.name.endswith(".loaded"))
         self.assertEqual(loaded, [])
@@ -117,7 +117,7 @@ class HostileFolders(harness.E2ETestCase):
         shutil.copytree(program.parent, prefix / "drive_c" / "François")
         result = subprocess.run([str(harness.WINE_RUN), "--prefix", str(prefix), "--timeout", "300",
                                  "C:\\François\\" + program.name, "-1"], capture_output=True)
-        subprocess.run(["/usr/lib/wine/wineserver", "-w"], env={**os.environ, "WINEPREFIX": str(prefix)})
+        harness.wait_for_prefix(prefix)
         installed = harness.Installed(prefix, result.returncode, (result.stdout + result.stderr).decode(errors="replace"))
         self.assertEqual(installed.exit_code, 0, installed.output)
         self.assertEqual(installed.host(APP + "\\app.exe").read_bytes(), b"MZ application")

@@ -63,7 +63,7 @@ class SilentInstall(harness.E2ETestCase):
         self.assertEqual(installed.host(APP + "\\win7.dll").read_bytes(), b"seven")
         # No temporary file stays behind, neither beside the files nor in the temporary folder.
         self.assertEqual([p.name for p in installed.host(APP).iterdir() if p.name.startswith("kv_")], [])
-        self.assertEqual(list(installed.host("C:\\users\\root\\Temp").iterdir()), [])
+        self.assertEqual(list(installed.host("%USERPROFILE%\\Temp").iterdir()), [])
 
         # Last-write time in the 2-second form, from local time (the prefix's zone is the host's).
         modified = installed.host(APP + "\\说明.txt").stat().st_mtime
@@ -93,13 +93,13 @@ class SilentInstall(harness.E2ETestCase):
         self.assertEqual(installed.host(uninstaller).read_bytes(), pkg.uninstaller_image)
 
         # Shortcuts: the Start-menu link in the product's folder, the desktop .url byte for byte.
-        programs = "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\示例软件"
+        programs = "%USERPROFILE%\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\示例软件"
         link = installed.host(programs + "\\示例软件.lnk")
         self.assertTrue(link.exists())
         info = subprocess.run(["lnkinfo", str(link)], capture_output=True).stdout.decode(errors="replace")
         self.assertIn("app.exe", info)
         self.assertIn("/start", info)
-        url = installed.host("C:\\users\\root\\Desktop\\示例网站.url")
+        url = installed.host("%USERPROFILE%\\Desktop\\示例网站.url")
         self.assertEqual(url.read_bytes(), b"[InternetShortcut]\r\nURL=http://example.com/\r\n")
         self.assertTrue(installed.host(programs + "\\卸载 示例软件.lnk").exists())
 
@@ -115,8 +115,8 @@ class SilentInstall(harness.E2ETestCase):
         self.assertLess(names.index(APP + "\\数据\\大文件"), names.index(APP + "\\数据\\大文件\\big.bin"))
         self.assertIn((APP + "\\说明.txt", 0, OVERWRITE | READONLY | HIDDEN), log["files"])
         self.assertNotIn(APP + "\\xp-only.dll", names)
-        self.assertIn((programs + "\\示例软件.lnk", 0, 0), log["files"])
-        self.assertIn(("C:\\users\\root\\Desktop\\示例网站.url", 0, 0), log["files"])
+        self.assertIn((installed.expand(programs + "\\示例软件.lnk"), 0, 0), log["files"])
+        self.assertIn((installed.expand("%USERPROFILE%\\Desktop\\示例网站.url"), 0, 0), log["files"])
         self.assertIn(("我的电脑\\HKEY_LOCAL_MACHINE\\SOFTWARE\\示例公司\\示例软件", "InstallDir"), log["regs"])
         self.assertIn(("我的电脑\\HKEY_CURRENT_USER\\Software\\示例公司\\仅键", ""), log["regs"])
         self.assertEqual(log["texts"], "")

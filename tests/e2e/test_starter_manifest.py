@@ -10,8 +10,8 @@ import uninstall_log
 
 NAME = "测试 应用"
 APP = "C:\\Program Files\\" + NAME
-PROGRAMS = "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\" + NAME
-DESKTOP = "C:\\users\\root\\Desktop"
+PROGRAMS = "%USERPROFILE%\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\" + NAME
+DESKTOP = "%USERPROFILE%\\Desktop"
 UNINSTALL_LIST = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 READONLY = 0x0100
 

@@ -13,11 +13,11 @@ from test_silent_install import APP
 UNINSTALLER = APP + "\\卸载 示例软件.exe"
 LOG = APP + "\\卸载 示例软件.log"
 USER_FILE = APP + "\\数据\\我的笔记.txt"
-PROGRAMS = "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\示例软件"
-QUICK_LAUNCH = "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch"
+PROGRAMS = "%USERPROFILE%\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\示例软件"
+QUICK_LAUNCH = "%USERPROFILE%\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch"
 RUN_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
 UNINSTALL_LIST = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-TEMP = "users/root/Temp"
+TEMP = "%USERPROFILE%\\Temp"
 
 # Exit codes of the uninstaller.
 DONE, ITEMS_LEFT = 0, 1
@@ -52,7 +52,7 @@ class Uninstall(harness.E2ETestCase):
     def uninstall(self, installed, *args):
         result = installed.wine(UNINSTALLER, *args)
         # The finishing copy outlives the uninstaller for a moment.
-        subprocess.run(["/usr/lib/wine/wineserver", "-w"], env={**os.environ, "WINEPREFIX": str(installed.prefix)})
+        harness.wait_for_prefix(installed.prefix)
         return result.returncode
 
     def test_uninstall_leaves_the_machine_as_it_was_apart_from_the_users_file(self):
@@ -80,7 +80,7 @@ class Uninstall(harness.E2ETestCase):
         for path in (APP + "\\app.exe", APP + "\\说明.txt", APP + "\\empty.dat", APP + "\\win7.dll",
                      APP + "\\数据\\大文件\\big.bin", APP + "\\数据\\大文件", APP + "\\空目录",
                      "C:\\Fixed Place\\elsewhere.txt", "C:\\Fixed Place", PROGRAMS + "\\示例软件.lnk",
-                     PROGRAMS + "\\卸载 示例软件.lnk", PROGRAMS, "C:\\users\\root\\Desktop\\示例网站.url",
+                     PROGRAMS + "\\卸载 示例软件.lnk", PROGRAMS, "%USERPROFILE%\\Desktop\\示例网站.url",
                      QUICK_LAUNCH + "\\示例软件.lnk",
                      UNINSTALLER, LOG):
             self.assertFalse(installed.host(path).exists(), path)
@@ -89,7 +89,8 @@ class Uninstall(harness.E2ETestCase):
 
         # Compared with the machine before: nothing else added, nothing taken away. The temporary
         # folder is looked at below.
-        added = {f for f in files_after - files_before if not f.startswith(("media", TEMP + "/"))}
+        temp = relative(installed.expand(TEMP))
+        added = {f for f in files_after - files_before if not f.startswith(("media", temp + "/"))}
         self.assertEqual(added, {relative(APP), relative(APP + "\\数据"), relative(USER_FILE)})
         self.assertEqual(files_before - files_after, set())
         self.assertEqual(keys_after - keys_before, set())
@@ -97,8 +98,8 @@ class Uninstall(harness.E2ETestCase):
 
         # The copy that removed the uninstaller waits in a folder of its own in the temporary
         # folder, both to be deleted at the next start.
-        copies = [f for f in files_after if f.startswith(TEMP + "/~uninstall{") and f.endswith(".exe")]
-        self.assertEqual(len(copies), 1, sorted(f for f in files_after if f.startswith(TEMP)))
+        copies = [f for f in files_after if f.startswith(temp + "/~uninstall{") and f.endswith(".exe")]
+        self.assertEqual(len(copies), 1, sorted(f for f in files_after if f.startswith(temp)))
         self.assertIn("PendingFileRenameOperations", system_hive)
         self.assertIn("~uninstall{", system_hive)
 

@@ -16,7 +16,7 @@ from test_silent_install import APP
 PRODUCT = "示例软件"
 WIZARD = walk.wizard_caption(PRODUCT)
 PAGES = ("欢迎页面", "安装进程", "安装结束")
-PROGRAMS = "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\" + PRODUCT
+PROGRAMS = "%USERPROFILE%\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\" + PRODUCT
 UNINSTALL_LIST = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 LOG = APP + "\\卸载 示例软件.log"
 MARKER = os.environ.get("E2E_MARKER", str(harness.ROOT / "build/win64/tests/e2e/e2e_marker.exe"))
@@ -56,7 +56,7 @@ def machine_state(installed, pkg: harness.Package) -> dict:
         "files": tree(installed, APP),
         "fixed place": tree(installed, "C:\\Fixed Place"),
         "start menu": tree(installed, PROGRAMS),
-        "desktop": installed.host("C:\\users\\root\\Desktop\\示例网站.url").read_bytes(),
+        "desktop": installed.host("%USERPROFILE%\\Desktop\\示例网站.url").read_bytes(),
         "links": links(installed, PROGRAMS),
         "registry": registry,
         "log": uninstall_log.read_log(installed.host(LOG).read_bytes()),

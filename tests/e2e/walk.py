@@ -210,7 +210,7 @@ class Walk:
                 self.process.kill()
                 self.process.wait()
         # Let everything the installer started finish before the prefix is looked at.
-        subprocess.run([WINESERVER, "-w"], env={**os.environ, "WINEPREFIX": str(self.prefix)})
+        harness.wait_for_prefix(self.prefix)
         self.screen.close()
         self.log.close()
 

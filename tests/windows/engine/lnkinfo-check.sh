@@ -14,7 +14,7 @@ target='C:\Program Files\示例 工具\应用.exe'
 arguments='-config "配置 1.ini"'
 description='示例程序的说明'
 icon='C:\Program Files\示例 工具\图标.ico'
-"$wine_run" --timeout 120 --prefix "$prefix" "$writer" 'C:\' '示例 程序.lnk' "$target" "$arguments" "$description" "$icon"
+"$wine_run" --timeout 120 --prefix "$prefix" --host-program "$writer" 'C:\' '示例 程序.lnk' "$target" "$arguments" "$description" "$icon"
 
 link="$prefix/drive_c/示例 程序.lnk"
 [ -f "$link" ] || { echo "no link written at $link" >&2; exit 1; }
