@@ -55,7 +55,7 @@ class Deployment(harness.E2ETestCase):
         for line in ("安装包：示例软件 2.5（示例公司）", "安装文件夹：" + folder, "已安装：" + folder + "\\app.exe",
                      "跳过（不用于此 Windows 版本）：" + folder + "\\xp-only.dll",
                      "注册表值：我的电脑\\HKEY_LOCAL_MACHINE\\SOFTWARE\\示例公司\\示例软件\\Count",
-                     "网址快捷方式：C:\\users\\root\\Desktop\\示例网站.url",
+                     "网址快捷方式：" + installed.expand("%USERPROFILE%\\Desktop\\示例网站.url"),
                      "卸载程序：" + folder + "\\卸载 示例软件.exe", "退出代码：0（完成）"):
             self.assertIn(line, log)
         # Registry data stays out of the log: it may be a password.
