@@ -107,7 +107,10 @@ class TInstallWizard : public TCustomInstallWizard {
   // unregistration (before the file is replaced) is waited for, up to a minute.
   static void RegisterServer(const std::string& path, bool doRegister);
   static void RegisterExeServer(const std::string& path, bool doRegister);
-  // Imports a registry script silently and returns once the registry editor has read it.
+  // Imports a registry script silently and returns once the registry editor has read it. An ANSI
+  // ("REGEDIT4", GBK) script is imported through a Unicode copy made in the work folder and
+  // removed afterwards, so its Chinese names arrive right on any system code page. Throws
+  // SetupError when that copy cannot be written.
   static void ImportRegFile(const std::string& path);
   void RunComponents(std::uint8_t phase);
   static bool ComponentNeeded(const TCOMPILE_COMPONENT_DATA& component);

@@ -11,9 +11,12 @@
 #include "engine/InstallWizard.h"
 #include "engine/ProgramLaunch.h"
 #include "engine/SetupError.h"
+#include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
 #include "engine/WinHandles.h"
+#include "engine/WorkFolder.h"
 #include "settings/InstallPaths.h"
+#include "settings/RegistryScript.h"
 #include "settings/SystemShell.h"
 #include "settings/TextRoutines.h"
 #include "settings/WinText.h"
@@ -134,9 +137,24 @@ void TInstallWizard::RegisterExeServer(const std::string& path, bool doRegister)
 }
 
 void TInstallWizard::ImportRegFile(const std::string& path) {
-  UniqueHandle editor = StartProgram(WindowsFolder() + "\\regedit.exe", "Regedit /s \"" + path + "\"");
-  // The caller deletes the script next: it must not go before the editor has read it.
-  if (editor.Valid()) WaitForProgram(editor.Get(), kRegistryEditorLimitMs);
+  // An ANSI script is imported through a Unicode copy in the work folder, so that its GBK names
+  // arrive right whatever the system's code page; any other script goes to the editor as it is.
+  std::string script = path;
+  std::string content;
+  if (ReadSmallFile(path, content) && regscript::IsAnsiScript(content)) {
+    const std::string copy = GetWorkDir() + NewGuidName() + ".reg";
+    const std::string unicode = regscript::ToUnicodeScript(content, [](std::string_view gbk) {
+      const std::wstring wide = wintext::ToWide(gbk);
+      return std::u16string(wide.begin(), wide.end());
+    });
+    WriteFileReplacing(copy, format::ByteView(reinterpret_cast<const std::uint8_t*>(unicode.data()), unicode.size()));
+    script = copy;
+  }
+  UniqueHandle editor = StartProgram(WindowsFolder() + "\\regedit.exe", "Regedit /s \"" + script + "\"");
+  // The caller deletes the script next: it must not go before the editor has read it. The same
+  // holds for the copy; one that outlives a hung editor goes with the work folder at the end.
+  const bool editorDone = editor.Valid() && WaitForProgram(editor.Get(), kRegistryEditorLimitMs);
+  if (script != path && (editorDone || !editor.Valid())) DeleteFileGbk(script);
 }
 
 void TInstallWizard::WriteStartPage(const std::string& address) {

@@ -3,6 +3,7 @@
 // by phase, selection and registry test, and the wait for them.
 #include "InstallActionsSupport.h"
 #include "engine/WinFiles.h"
+#include "engine/WorkFolder.h"
 #include "settings/TextRoutines.h"
 #include "settings/WinText.h"
 
@@ -107,6 +108,63 @@ TEST_F(LaunchedPrograms, RegistryScriptIsImportedBeforeImportReturns) {
   EXPECT_EQ(ReadRawValue(HKEY_CURRENT_USER, "Software\\" + unique + "\\Imported", "Number").Bytes,
             std::string("\x2a\0\0\0", 4));
   EXPECT_TRUE(DeleteFileGbk(script));
+}
+
+// The bytes of a Unicode script file: byte-order mark and UTF-16 LE of the GBK text.
+std::string UnicodeScriptBytes(const std::string& gbk) {
+  const std::wstring wide = wintext::ToWide(gbk);
+  std::string bytes("\xFF\xFE", 2);
+  for (wchar_t unit : wide) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>((unit >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+// The registry editor reads an ANSI script in the system's code page, so on an English system
+// (code page 1252) GBK names would arrive garbled unless the script reaches it in the Unicode
+// format. Runs in the usual Chinese setting and once more under an English locale (a test entry
+// of its own sets EXPECTED_ANSI_CODE_PAGE=1252 to make sure the locale took effect).
+TEST_F(LaunchedPrograms, RegistryScriptNamesArriveRightOnThisCodePage) {
+  char expected[16] = {};
+  if (GetEnvironmentVariableA("EXPECTED_ANSI_CODE_PAGE", expected, sizeof expected) > 0) {
+    ASSERT_EQ(GetACP(), static_cast<UINT>(std::stoul(expected)));
+  }
+  const struct {
+    const char* name;
+    bool unicode;
+    const char* expandableBytes;  // "%中%" as the script's format carries it
+  } cases[] = {
+      {"ansi", false, "25,d6,d0,25,00"},
+      {"unicode", true, "25,00,2d,4e,25,00,00,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string key = "Software\\" + unique + "\\导入 " + c.name + "\\運行";
+    const std::string text = std::string(c.unicode ? "Windows Registry Editor Version 5.00" : "REGEDIT4") +
+                             "\r\n\r\n[HKEY_CURRENT_USER\\" + key + "]\r\n\"名称\"=\"中文 值\"\r\n" +
+                             "\"路径\"=hex(2):" + c.expandableBytes + "\r\n";
+    const std::string script = folder + "脚本 " + c.name + ".reg";
+    WriteFileText(script, c.unicode ? UnicodeScriptBytes(text) : text);
+    TInstallWizard::ImportRegFile(script);
+    EXPECT_EQ(ReadRawValue(HKEY_CURRENT_USER, key, "名称").Bytes, RegSzBytes("中文 值"));
+    const RawValue expandable = ReadRawValue(HKEY_CURRENT_USER, key, "路径");
+    EXPECT_EQ(expandable.Type, static_cast<DWORD>(REG_EXPAND_SZ));
+    EXPECT_EQ(expandable.Bytes, RegSzBytes("%中%"));
+    // The script itself is left for the caller; a Unicode one is imported as it stands, an ANSI
+    // one through a copy in the work folder that is gone afterwards.
+    EXPECT_TRUE(FileExists(script));
+    ASSERT_EQ(launches.size(), 1u);
+    const std::string& line = launches[0].CommandLine;
+    const std::string imported = line.substr(12, line.size() - 13);  // inside Regedit /s "..."
+    if (c.unicode) {
+      EXPECT_EQ(imported, script);
+    } else {
+      EXPECT_EQ(imported.rfind(GetWorkDir(), 0), 0u) << imported;
+      EXPECT_FALSE(FileExists(imported)) << imported;
+    }
+    launches.clear();
+  }
 }
 
 TEST_F(LaunchedPrograms, ExecuteAndWaitReturnsWhenTheProgramHasEnded) {
