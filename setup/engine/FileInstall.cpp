@@ -64,6 +64,7 @@ bool TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr
     if (FileExists(destination) && FileInUse(destination)) {
       ShowInfo("\"" + destination + "\"文件被其它的程序占用，安装程序将跳过此文件，进行后续的安装。");
       FProgressDone += file.FileSize;
+      ++FSkippedFiles;
       runlog::Write("跳过（文件被其它程序占用）：" + destination);
       return false;
     }
@@ -99,9 +100,13 @@ bool TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr
     throw format::FormatError("file " + std::to_string(file.FileNo) + " (" + destination + "): its data holds " +
                               std::to_string(written) + " bytes, the package says " + std::to_string(expected));
   }
-  // A destination that cannot be replaced keeps its old content; the new copy is dropped.
+  // A destination that cannot be replaced keeps what it was; the new copy is dropped, the user
+  // told, and the run goes on, as for a file in use.
   if (!temporary.MoveTo(destination)) {
-    runlog::Write("未能替换（保留原文件）：" + destination);
+    const DWORD cause = GetLastError();
+    ++FSkippedFiles;
+    runlog::Write("未能替换（保留原文件）：" + destination + "：" + SystemErrorText(cause));
+    ShowInfo("\"" + destination + "\"文件无法替换（" + SystemErrorText(cause) + "），安装程序将跳过此文件，进行后续的安装。");
     return false;
   }
   return true;

@@ -121,6 +121,8 @@ class TInstallWizard : public TCustomInstallWizard {
   std::unique_ptr<TUnsLib> FUnsLib;
   TOSVersion FOSVersion;
   bool FInstalled = false;
+  // Destination files the run left as they were: in use, or the new copy could not take their name.
+  int FSkippedFiles = 0;
 
  private:
   bool FQuitRequested = false;

@@ -132,7 +132,9 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
     return SetupExitCode::Cancelled;
   }
   FinishRun(engine, options);
-  return SetupExitCode::Done;
+  // Without the wizard nobody read the messages about skipped files: the exit code tells.
+  const bool withoutWizard = !engine.HasWizardPages() || silent;
+  return withoutWizard && engine.FSkippedFiles > 0 ? SetupExitCode::FilesSkipped : SetupExitCode::Done;
 }
 
 // A refused run: the reason on the parent console and in the log, and in a message box unless
@@ -151,6 +153,7 @@ const char* ExitCodeMeaning(SetupExitCode code) {
     case SetupExitCode::BadCommandLine: return "命令行参数错误";
     case SetupExitCode::BadInstallFolder: return "安装文件夹不可用";
     case SetupExitCode::InstallationMissing: return "没有找到要求的早期安装";
+    case SetupExitCode::FilesSkipped: return "已安装，但跳过了部分文件";
   }
   return "";
 }

@@ -22,6 +22,7 @@ enum class SetupExitCode : int {
   BadCommandLine = 3,   // an unknown switch, /D= not last, an empty value, a log file that cannot be written
   BadInstallFolder = 4, // the /D= folder (or the default of a silent install) fails the folder page's checks
   InstallationMissing = 5,  // the package needs an earlier installation and none was found
+  FilesSkipped = 6,     // installed without the wizard, but files in use or that could not be replaced were skipped
 };
 
 // A run that cannot go on as asked; the message (GBK) names the problem, Code is the exit code.

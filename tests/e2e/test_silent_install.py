@@ -44,6 +44,10 @@ def sample_package(pkg: harness.Package):
     pkg.shortcut("桌面", "示例网站", "http://example.com/", kind=1)
 
 
+# Exit code of a run without the wizard that left some files as they were.
+FILES_SKIPPED = 6
+
+
 class SilentInstall(harness.E2ETestCase):
     def test_installs_everything_the_package_describes(self):
         pkg = self.package()
@@ -149,6 +153,26 @@ class SilentInstall(harness.E2ETestCase):
         self.assertEqual(installed.exit_code, 0, installed.output)
         self.assertEqual(installed.host("C:\\Disc\\big.bin").read_bytes(), BIG)
         self.assertEqual(installed.host("C:\\Disc\\after.txt").read_bytes(), b"on the second disc")
+
+    def test_a_file_that_cannot_be_replaced_is_skipped_and_the_exit_code_says_so(self):
+        pkg = self.package()
+        pkg.setting("安装文件夹", "默认安装路径", "C:\\Blocked")
+        pkg.file("data.bin", b"new data", "操作系统\\默认安装文件夹", flags=OVERWRITE)
+        pkg.file("after.txt", b"installed after", "操作系统\\默认安装文件夹", flags=OVERWRITE)
+
+        def prepare(prefix):
+            # A folder stands where the file goes: the new copy cannot take its name.
+            (prefix / "drive_c" / "Blocked" / "data.bin").mkdir(parents=True)
+            (prefix / "drive_c" / "Blocked" / "data.bin" / "kept.txt").write_bytes(b"kept")
+
+        installed = self.install(pkg.build(), "/S", "/LOG=C:\\run.log", prepare=prepare)
+        self.assertEqual(installed.exit_code, FILES_SKIPPED, installed.output)
+        self.assertEqual(installed.host("C:\\Blocked\\data.bin\\kept.txt").read_bytes(), b"kept")
+        self.assertEqual(installed.host("C:\\Blocked\\after.txt").read_bytes(), b"installed after")
+        self.assertEqual(sorted(p.name for p in installed.host("C:\\Blocked").glob("kv_*.tmp")), [])
+        log = installed.host("C:\\run.log").read_text(encoding="utf-8")
+        self.assertIn("未能替换（保留原文件）：C:\\Blocked\\data.bin", log)
+        self.assertIn("退出代码：6", log)
 
 
 if __name__ == "__main__":

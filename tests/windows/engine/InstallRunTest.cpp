@@ -159,6 +159,28 @@ TEST_F(InstallRun, FileInUseIsReportedTwiceThenSkippedButLoggedAndCounted) {
   EXPECT_EQ(ReadFileText(folder + "app\\next.txt"), "n");
   EXPECT_EQ(wizard.FUnsLib->FFileList.front().FileName, folder + "app\\busy.dll");
   EXPECT_EQ(progress.back().Done, 1 + 11 + 1);
+  EXPECT_EQ(wizard.FSkippedFiles, 1);
+}
+
+// The new copy is written but cannot take the destination's name (here a folder stands there):
+// the user is told, the file is counted as skipped, the copy removed, and the run goes on.
+TEST_F(InstallRun, ReplaceThatFailsIsReportedSkippedAndLeavesNoTemporaryFile) {
+  ASSERT_TRUE(ForceDirectories(folder + "app\\blocked.dat"));
+  WriteFileText(folder + "app\\blocked.dat\\inside.txt", "kept");
+  TInstallWizard& wizard =
+      Load({}, {Installed(1, "blocked.dat", "new version", "app"), Installed(2, "next.txt", "n", "app")});
+  wizard.RunInstall();
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string expected = "\"" + folder + "app\\blocked.dat\"文件无法替换（";
+  EXPECT_EQ(boxes[0].Text.substr(0, expected.size()), expected) << boxes[0].Text;
+  EXPECT_NE(boxes[0].Text.find("），安装程序将跳过此文件，进行后续的安装。"), std::string::npos) << boxes[0].Text;
+  EXPECT_EQ(wizard.FSkippedFiles, 1);
+  EXPECT_TRUE(wizard.FInstalled);
+  EXPECT_EQ(ReadFileText(folder + "app\\blocked.dat\\inside.txt"), "kept");
+  EXPECT_EQ(ReadFileText(folder + "app\\next.txt"), "n");
+  WIN32_FIND_DATAW found{};
+  UniqueFindHandle search(FindFirstFileW(wintext::ToWide(folder + "app\\kv_*.tmp").c_str(), &found));
+  EXPECT_FALSE(search.Valid()) << wintext::ToGbk(found.cFileName);
 }
 
 TEST_F(InstallRun, FileFreedWhileTheFirstMessageIsShownIsInstalled) {

@@ -72,6 +72,11 @@ bool StartPageWritten() {
 
 class UnattendedRun : public EngineTest {
  protected:
+  // A fresh Wine prefix comes with a start page of its own: the tests look for ours.
+  void SetUp() override {
+    EngineTest::SetUp();
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page");
+  }
   void TearDown() override {
     RegDeleteKeyValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page");
     EngineTest::TearDown();
@@ -237,9 +242,9 @@ TEST_F(UnattendedRun, LogHoldsEveryStepOfTheRun) {
          holder = std::make_unique<UniqueHandle>(CreateFileW(wintext::ToWide(folder + "默认\\busy.dll").c_str(),
                                                              GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
        },
-       SetupExitCode::Done,
+       SetupExitCode::FilesSkipped,
        {"已安装：" + folder + "默认\\app.txt", "跳过（文件被其它程序占用）：" + folder + "默认\\busy.dll",
-        "退出代码：0（完成）"}},
+        "退出代码：6（已安装，但跳过了部分文件）"}},
       {"damaged data",
        [&] {
          PackedFile file = AppFile(1, "data.bin", std::string(100000, 'd'));
@@ -280,7 +285,8 @@ TEST_F(UnattendedRun, LogLinesReachTheFileAsTheyAreWritten) {
     if (seenWhileWaiting.empty()) seenWhileWaiting = Log();
     return IDOK;
   });
-  EXPECT_EQ(Run("/LOG=" + folder + "run.log"), SetupExitCode::Done);
+  // The skipped file shows in the exit code too.
+  EXPECT_EQ(Run("/LOG=" + folder + "run.log"), SetupExitCode::FilesSkipped);
   EXPECT_NE(seenWhileWaiting.find(ToUtf8("已安装：" + folder + "默认\\app.txt")), std::string::npos) << seenWhileWaiting;
   EXPECT_NE(seenWhileWaiting.find(ToUtf8("消息：\"" + folder + "默认\\busy.dll\"文件被其它的程序占用")), std::string::npos);
   EXPECT_EQ(seenWhileWaiting.find(ToUtf8("退出代码")), std::string::npos);
