@@ -92,7 +92,13 @@ bool TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr
       }
       source = std::make_unique<FileSource>(volume);
     }
-    written += UnpackBlock(*source, temporary.File(), block, expected - written);
+    try {
+      written += UnpackBlock(*source, temporary.File(), block, expected - written);
+    } catch (const SetupError& error) {
+      // A write that fails (a full disk, a share gone) names the temporary file; the user knows
+      // the destination. The temporary file goes, the destination keeps what it was.
+      throw SetupError("无法安装文件“" + destination + "”。" + error.what());
+    }
     // Outside disc mode a file has one block; the design reads only the first.
     if (!discMode) break;
   }
