@@ -258,7 +258,9 @@ TEST(PkgtoolCli, SizesAndCountsAreCheckedAgainstTheirRange) {
     const ProgramResult result = RunPkgtool(arguments);
     EXPECT_EQ(result.status, c.status) << result.err;
     EXPECT_EQ(FirstLine(result.err).substr(0, c.message.size()), c.message) << result.err;
-    if (c.status != 0) EXPECT_FALSE(std::filesystem::exists(out));
+    if (c.status != 0) {
+      EXPECT_FALSE(std::filesystem::exists(out));
+    }
     std::filesystem::remove_all(out);
   }
 }
