@@ -1,5 +1,6 @@
 // The program a finish action starts in the end-to-end tests: it leaves "<its own path>.ran"
-// beside itself, holding the folder it was started in (UTF-8), and ends.
+// beside itself, holding the folder it was started in (UTF-8), and ends. A copy whose name holds
+// "hang" then waits until it is killed, for tests of a run killed part way.
 #include <windows.h>
 
 #include <string>
@@ -28,5 +29,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   DWORD written = 0;
   BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   CloseHandle(file);
+  if (std::wstring(path, length).find(L"hang") != std::wstring::npos) Sleep(INFINITE);
   return ok ? 0 : 1;
 }

@@ -1,12 +1,16 @@
 """Deployment by administrators: setup /S installs a package that lists wizard pages with no
 window, taking what each page offers; /D= names the folder, /LOG= writes a log of the run; wrong
 command lines and unusable folders end with their exit codes and a message on standard error."""
+import os
+import shutil
+import subprocess
+import time
 import unittest
 
 import harness
 import test_silent_install
 import walk
-from test_wizard_walk import LOG, PRODUCT, installed_by_now, machine_state
+from test_wizard_walk import LOG, MARKER, PRODUCT, installed_by_now, machine_state
 
 WIZARD = walk.wizard_caption(PRODUCT)
 ALL_PAGES = ("欢迎页面", "安装协议", "软件使用说明", "开始菜单文件夹", "安装组件包", "安装文件夹", "附加任务",
@@ -109,6 +113,38 @@ class Deployment(harness.E2ETestCase):
                 for message in messages:
                     self.assertIn(message, installed.output)
                 self.assertFalse(installed.host("C:\\Program Files\\" + PRODUCT).exists())
+
+    def test_a_run_killed_part_way_leaves_its_log_up_to_that_point(self):
+        pkg = self.package()
+        pkg.setting("", "产品名称", "中断")
+        pkg.setting("安装文件夹", "默认安装路径", "C:\\Killed")
+        pkg.file("app.txt", b"installed before the end", "操作系统\\默认安装文件夹")
+        # A component program that never ends: the run waits for it until it is killed.
+        pkg.manifest["Components"].append({"Name": "挂起", "FileName": "C:\\media\\hang.exe", "RunPhase": 1,
+                                           "Size": 1})
+        pkg.page("安装进程")
+        program = pkg.build()
+        shutil.copy(MARKER, program.parent / "hang.exe")
+        prefix = harness.fresh_prefix()
+        self.addCleanup(shutil.rmtree, prefix, True)
+        shutil.copytree(program.parent, prefix / "drive_c" / "media")
+        run = subprocess.Popen([str(harness.WINE_RUN), "--prefix", str(prefix), "--timeout", "120",
+                                "C:\\media\\" + program.name, "/S", "/LOG=C:\\killed.log"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Once the run waits for the program, every Windows process of the prefix is killed.
+        deadline = time.monotonic() + 100
+        while not (prefix / "drive_c" / "media" / "hang.exe.ran").exists() and time.monotonic() < deadline:
+            time.sleep(0.5)
+        subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, "WINEPREFIX": str(prefix)})
+        # (What Wine reports as the exit code of a killed process varies; the log tells.)
+        run.wait(timeout=60)
+        self.assertTrue((prefix / "drive_c" / "media" / "hang.exe.ran").exists(), "the run never reached the program")
+
+        log = (prefix / "drive_c" / "killed.log").read_bytes().decode("utf-8")
+        self.assertTrue(log.endswith("\r\n"), log)
+        for line in ("安装包：中断", "已安装：C:\\Killed\\app.txt", "运行组件程序：C:\\media\\hang.exe"):
+            self.assertIn(line, log)
+        self.assertNotIn("退出代码", log)
 
 
 if __name__ == "__main__":
