@@ -103,6 +103,9 @@ TEST(PkgtoolOutput, InterruptedBuildLeavesNothing) {
 // A helper thread that cannot start (here: too little address space for its stack) ends the
 // build with a message, no crash and no output.
 TEST(PkgtoolOutput, ThreadThatCannotStartIsAClearError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit this test sets";
+#endif
   ScratchFolder folder;
   std::vector<std::string> sources;
   for (int i = 0; i < 130; ++i) {
