@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"unicode", UnicodeFile(u"Windows Registry Editor Version 5.00\r\n"), false, true},
                     FormatCase{"unicode_header_in_ansi_bytes", "Windows Registry Editor Version 5.00\r\n", false,
                                false}),
-    [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FormatCase>& test) { return test.param.name; });
 
 struct ConversionCase {
   const char* name;
@@ -124,6 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
                        u"Windows Registry Editor Version 5.00\r\n\"a\\\"=hex(2):d6\"=\"v\"\r\n"},
         ConversionCase{"unreadable_byte_list_left_as_written", "REGEDIT4\r\n\"a\"=hex(2):4x,00\r\n",
                        u"Windows Registry Editor Version 5.00\r\n\"a\"=hex(2):4x,00\r\n"}),
-    [](const testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ConversionCase>& test) { return test.param.name; });
 
 }  // namespace
