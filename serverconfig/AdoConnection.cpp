@@ -1,6 +1,6 @@
 #include "serverconfig/AdoConnection.h"
 
-#include "serverconfig/GbkWide.h"
+#include "win32/GbkWide.h"
 
 #include <cstdio>
 #include <vector>
@@ -26,7 +26,7 @@ struct ExceptionInfo {
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
   std::string message = step + " failed (" + code + ")";
   if (exception && exception->info.bstrDescription) {
-    message += ": " + ToGbk(std::wstring_view(exception->info.bstrDescription,
+    message += ": " + wintext::ToGbk(std::wstring_view(exception->info.bstrDescription,
                                               SysStringLen(exception->info.bstrDescription)));
   }
   throw AdoError(message, static_cast<long>(result));
@@ -36,7 +36,7 @@ DISPID MemberId(IDispatch* object, const wchar_t* name) {
   DISPID id = DISPID_UNKNOWN;
   LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
   const HRESULT result = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  if (FAILED(result)) Fail("ADO member " + ToGbk(name), result);
+  if (FAILED(result)) Fail("ADO member " + wintext::ToGbk(name), result);
   return id;
 }
 
@@ -61,7 +61,7 @@ void Invoke(IDispatch* object, const wchar_t* name, WORD kind, std::vector<Varia
   const HRESULT result = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters,
                                         kind == DISPATCH_PROPERTYPUT ? nullptr : returned.Get(), &exception.info,
                                         &badArgument);
-  if (FAILED(result)) Fail("ADO " + ToGbk(name), result, result == DISP_E_EXCEPTION ? &exception : nullptr);
+  if (FAILED(result)) Fail("ADO " + wintext::ToGbk(name), result, result == DISP_E_EXCEPTION ? &exception : nullptr);
 }
 
 void Put(IDispatch* object, const wchar_t* name, Variant value) {
@@ -82,7 +82,7 @@ void AdoConnection::Open() {
                             reinterpret_cast<void**>(connection.Receive()));
   if (FAILED(result)) Fail("Creating ADODB.Connection", result);
 
-  Put(connection.Get(), L"ConnectionString", Variant::FromString(ToWide(FConnectionString)));
+  Put(connection.Get(), L"ConnectionString", Variant::FromString(wintext::ToWide(FConnectionString)));
   Put(connection.Get(), L"ConnectionTimeout", Variant::FromLong(FConnectionTimeout));
   Put(connection.Get(), L"CommandTimeout", Variant::FromLong(FCommandTimeout));
 

@@ -5,7 +5,8 @@
 // The settings are kept here and handed to a new ADO object on every Open; the object lives only
 // while the connection is open. Needs a COM apartment on the calling thread.
 
-#include "serverconfig/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #include "serverconfig/Controls.h"
 
-#include "serverconfig/GbkWide.h"
+#include "win32/GbkWide.h"
 
 #include <stdexcept>
 
@@ -24,7 +24,7 @@ HINSTANCE ThisModule() {
 HWND CreateChild(HWND parent, const wchar_t* windowClass, std::string_view text, DWORD style, DWORD extendedStyle,
                  Bounds bounds, int id, HFONT font) {
   // Siblings overlap (the panel lies over the edit boxes), so each clips the others.
-  HWND window = CreateWindowExW(extendedStyle, windowClass, ToWide(text).c_str(),
+  HWND window = CreateWindowExW(extendedStyle, windowClass, wintext::ToWide(text).c_str(),
                                 WS_CHILD | WS_CLIPSIBLINGS | style, bounds.left, bounds.top, bounds.width,
                                 bounds.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                 ThisModule(), nullptr);
@@ -35,10 +35,10 @@ HWND CreateChild(HWND parent, const wchar_t* windowClass, std::string_view text,
 
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
-    PaintDc dc(window);
+    PaintScope dc(window);
     RECT client;
     GetClientRect(window, &client);
-    DrawEdge(dc.Get(), &client, BDR_RAISEDINNER, BF_RECT);
+    DrawEdge(dc.Dc(), &client, BDR_RAISEDINNER, BF_RECT);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -57,8 +57,8 @@ void PaintBottomLine(HWND window, HDC dc) {
 
 LRESULT CALLBACK BevelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
-    PaintDc dc(window);
-    PaintBottomLine(window, dc.Get());
+    PaintScope dc(window);
+    PaintBottomLine(window, dc.Dc());
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -96,8 +96,8 @@ void PaintServerPicture(HDC dc) {
 
 LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
-    PaintDc dc(window);
-    PaintServerPicture(dc.Get());
+    PaintScope dc(window);
+    PaintServerPicture(dc.Dc());
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -125,7 +125,7 @@ UniqueFont CreateFormFont(std::string_view face, int height, bool bold) {
   font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
-  const std::wstring wideFace = ToWide(face);
+  const std::wstring wideFace = wintext::ToWide(face);
   wideFace.copy(font.lfFaceName, LF_FACESIZE - 1);
   UniqueFont handle(CreateFontIndirectW(&font));
   if (!handle) ThrowLastError("CreateFontIndirectW");
@@ -133,7 +133,7 @@ UniqueFont CreateFormFont(std::string_view face, int height, bool bold) {
 }
 
 HWND CreateLabel(HWND parent, std::string_view text, int left, int top, HFONT font) {
-  const std::wstring wide = ToWide(text);
+  const std::wstring wide = wintext::ToWide(text);
   SIZE size{0, 0};
   WindowDc dc(parent);
   if (dc.Get()) {
@@ -179,11 +179,11 @@ std::string WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = GetWindowTextW(window, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return ToGbk(text);
+  return wintext::ToGbk(text);
 }
 
 void SetWindowTextGbk(HWND window, std::string_view text) {
-  SetWindowTextW(window, ToWide(text).c_str());
+  SetWindowTextW(window, wintext::ToWide(text).c_str());
 }
 
 }  // namespace serverconfig

@@ -6,7 +6,8 @@
 // plain HWNDs. Each throws std::runtime_error (with the Windows error code) when a window cannot be
 // created.
 
-#include "serverconfig/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/GdiObjects.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "serverconfig/FileAccess.h"
 
-#include "serverconfig/WinHandles.h"
+#include "win32/Handles.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ bool Exists(const std::wstring& path) {
 }  // namespace
 
 FileContent ReadWholeFile(const std::wstring& path) {
-  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return {Exists(path) ? ReadStatus::Unreadable : ReadStatus::Missing, {}};
 
@@ -38,7 +38,7 @@ FileContent ReadWholeFile(const std::wstring& path) {
 }
 
 bool WriteWholeFile(const std::wstring& path, std::string_view content) {
-  UniqueFile file(
+  UniqueHandle file(
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   std::size_t done = 0;

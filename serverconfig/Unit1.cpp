@@ -3,7 +3,7 @@
 #include "serverconfig/ConnectionString.h"
 #include "serverconfig/Controls.h"
 #include "serverconfig/FileAccess.h"
-#include "serverconfig/GbkWide.h"
+#include "win32/GbkWide.h"
 
 #include <stdexcept>
 
@@ -73,7 +73,7 @@ TForm1::TForm1(std::wstring programFolder)
       FEditFont(CreateFormFont(kSimSun, -13, false)),
       FPanelFont(CreateFormFont(kSimSun, -12, true)) {
   RegisterFormClass(&TForm1::WindowProc);
-  HWND window = CreateWindowExW(0, kFormClass, ToWide(kFormCaption).c_str(),
+  HWND window = CreateWindowExW(0, kFormClass, wintext::ToWide(kFormCaption).c_str(),
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
                                 CW_USEDEFAULT, CW_USEDEFAULT, kFormWidth, kFormHeight, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), this);
@@ -137,7 +137,7 @@ void TForm1::Show(int showCommand) {
 }
 
 void TForm1::FormShow() {
-  SettingsFileName = FProgramFolder + ToWide(kSettingsFile);
+  SettingsFileName = FProgramFolder + wintext::ToWide(kSettingsFile);
   ShowWindow(Panel1, SW_HIDE);
   ADOConnection1.Close();
   ADOConnection1.SetCommandTimeout(30);
@@ -158,7 +158,7 @@ void TForm1::FormShow() {
     }
     case ReadStatus::Unreadable:
       // Not replaced: the application may still be able to read it. The boxes keep their built-in texts.
-      ShowMessage(kReadFailedBefore + ToGbk(SettingsFileName) + kReadFailedAfter, kErrorCaption, MB_ICONERROR);
+      ShowMessage(kReadFailedBefore + wintext::ToGbk(SettingsFileName) + kReadFailedAfter, kErrorCaption, MB_ICONERROR);
       break;
   }
 }
@@ -223,7 +223,7 @@ void TForm1::ShowMessage(std::string text, std::string caption, unsigned icon) {
     MessageSink(FormMessage{std::move(text), std::move(caption), icon});
     return;
   }
-  MessageBoxW(FWindow.Get(), ToWide(text).c_str(), ToWide(caption).c_str(), MB_OK | icon);
+  MessageBoxW(FWindow.Get(), wintext::ToWide(text).c_str(), wintext::ToWide(caption).c_str(), MB_OK | icon);
 }
 
 void TForm1::ReportUnexpectedError(const char* detail) noexcept {

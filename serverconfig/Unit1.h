@@ -7,7 +7,8 @@
 
 #include "serverconfig/AdoConnection.h"
 #include "serverconfig/SettingsFile.h"
-#include "serverconfig/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/GdiObjects.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // serverconfig: the server settings window. Exit codes: 0 when the window was closed, 1 when it
 // could not be created.
 #include "serverconfig/FileAccess.h"
-#include "serverconfig/GbkWide.h"
+#include "win32/GbkWide.h"
 #include "serverconfig/Unit1.h"
 
 #include <windows.h>
@@ -20,7 +20,7 @@ enum ExitCode : int {
 constexpr char kStartFailed[] = "\xB3\xCC\xD0\xF2\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF\xA3\xBA";
 
 int Run(int showCommand) {
-  serverconfig::ComApartment apartment;
+  ComApartment apartment;
   serverconfig::TForm1 form(serverconfig::ProgramFolder());
   form.Show(showCommand);
   MSG message;
@@ -39,10 +39,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
   try {
     return Run(showCommand);
   } catch (const std::exception& error) {
-    MessageBoxW(nullptr, serverconfig::ToWide(kStartFailed + std::string(error.what())).c_str(), L"serverconfig",
+    MessageBoxW(nullptr, wintext::ToWide(kStartFailed + std::string(error.what())).c_str(), L"serverconfig",
                 MB_OK | MB_ICONERROR);
   } catch (...) {
-    MessageBoxW(nullptr, serverconfig::ToWide(kStartFailed).c_str(), L"serverconfig", MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, wintext::ToWide(kStartFailed).c_str(), L"serverconfig", MB_OK | MB_ICONERROR);
   }
   return kExitStartFailed;
 }

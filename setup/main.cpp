@@ -5,9 +5,10 @@
 #include <string>
 
 #include "engine/ProgramStart.h"
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
 #include "settings/SetupCommandLine.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 #include "wizard/PageClasses.h"
 #include "wizard/StartupWindows.h"
 

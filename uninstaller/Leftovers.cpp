@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include "Handles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/GbkWide.h"
 
 namespace {
 
 std::string SystemText(unsigned long error) {
-  TLocalMemory<LPWSTR> buffer;
+  LocalMemory<LPWSTR> buffer;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
       reinterpret_cast<LPWSTR>(buffer.Receive()), 0, nullptr);

@@ -4,32 +4,16 @@
 
 #include <string_view>
 
-#include "Handles.h"
+#include "win32/Handles.h"
 #include "RemovalPlan.h"
-#include "settings/GbkText.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
+#include "win32/RegistryRoots.h"
 
 const char* const kUninstallList = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char* const kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 namespace {
-
-// The same table the installer writes with; any other name means HKEY_CURRENT_USER.
-HKEY RootKeyByName(std::string_view name) {
-  static const struct {
-    const char* Name;
-    HKEY Key;
-  } kRoots[] = {
-      {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},   {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-      {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE}, {"HKEY_USERS", HKEY_USERS},
-      {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
-  };
-  for (const auto& root : kRoots) {
-    if (gbk::EqualsIgnoreAsciiCase(name, root.Name)) return root.Key;
-  }
-  return HKEY_CURRENT_USER;
-}
 
 bool Gone(LSTATUS status) { return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND; }
 
@@ -70,10 +54,11 @@ std::string RegItemText(const format::TUNS_REG_DATA& entry) {
 
 std::optional<TLeftover> RemoveRegEntry(const format::TUNS_REG_DATA& entry) {
   const TRegLocation location = LocateKey(entry.KeyPath);
-  const HKEY root = RootKeyByName(location.RootName);
+  // The same table the installer writes with.
+  const HKEY root = win32::RootKeyByName(location.RootName);
   const std::wstring subkey = wintext::ToWide(location.Subkey);
   const std::string item = RegItemText(entry);
-  TUniqueKey key;
+  UniqueRegKey key;
   if (!entry.ValueName.empty()) {
     LSTATUS status = RegOpenKeyExW(root, subkey.c_str(), 0, KEY_SET_VALUE, key.Receive());
     if (Gone(status)) return std::nullopt;
@@ -100,7 +85,7 @@ std::optional<TLeftover> RemoveRegEntry(const format::TUNS_REG_DATA& entry) {
 }
 
 void RemoveRunValue(const std::string& path) {
-  TUniqueKey key;
+  UniqueRegKey key;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wintext::ToWide(kRunKey).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                     key.Receive()) != ERROR_SUCCESS) {
     return;
@@ -116,7 +101,7 @@ std::optional<TLeftover> RemoveUninstallEntry(const std::string& uninstallKey, c
   if (name.empty()) return std::nullopt;
   const std::string item = std::string("HKEY_LOCAL_MACHINE\\") + kUninstallList + name;
   const std::wstring subkey = wintext::ToWide(kUninstallList + name);
-  TUniqueKey key;
+  UniqueRegKey key;
   LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0,
                                  KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS, key.Receive());
   if (Gone(status)) return std::nullopt;

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "Handles.h"
+#include "win32/Handles.h"
 #include "RemovalPlan.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct TEntry {
 TEntry LookAt(const std::string& path) {
   TEntry entry;
   WIN32_FIND_DATAW data{};
-  TUniqueFind find(FindFirstFileW(wintext::ToWide(path).c_str(), &data));
+  UniqueFindHandle find(FindFirstFileW(wintext::ToWide(path).c_str(), &data));
   if (!find.Valid()) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) entry.Error = error;
@@ -125,7 +125,7 @@ std::optional<TLeftover> DeleteThroughHandle(const std::string& path, const TEnt
   const THandleFunctions& functions = HandleFunctions();
   const std::wstring widePath = wintext::ToWide(path);
   const bool readOnly = (entry.Attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  TUniqueHandle item(CreateFileW(widePath.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+  UniqueHandle item(CreateFileW(widePath.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!item.Valid()) {
@@ -200,7 +200,7 @@ std::optional<TLeftover> RemoveEmptyFolder(const std::string& path) {
   if (!entry.Exists) return std::nullopt;
   if (!IsFolder(entry)) return Left(path, TLeftReason::WrongKind);
   WIN32_FIND_DATAW data{};
-  TUniqueFind find(FindFirstFileW(wintext::ToWide(JoinPath(path, "*")).c_str(), &data));
+  UniqueFindHandle find(FindFirstFileW(wintext::ToWide(JoinPath(path, "*")).c_str(), &data));
   if (find.Valid()) {
     do {
       const std::wstring name = data.cFileName;
@@ -220,7 +220,7 @@ std::optional<TLeftover> RemoveEmptyFolder(const std::string& path) {
 
 bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
   WIN32_FIND_DATAW data{};
-  TUniqueFind find(FindFirstFileW(wintext::ToWide(JoinPath(folder, "*")).c_str(), &data));
+  UniqueFindHandle find(FindFirstFileW(wintext::ToWide(JoinPath(folder, "*")).c_str(), &data));
   if (!find.Valid()) return false;
   int others = 0;
   bool found = false;

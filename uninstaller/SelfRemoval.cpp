@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "Handles.h"
+#include "win32/Handles.h"
 #include "RemovalPlan.h"
 #include "SafeDelete.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 
@@ -35,13 +35,13 @@ std::string TempFolder() {
 std::string CurrentUserSid() {
   HANDLE rawToken = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) return std::string();
-  TUniqueHandle token(rawToken);
+  UniqueHandle token(rawToken);
   DWORD size = 0;
   GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
   if (size == 0) return std::string();
   std::vector<std::uint8_t> buffer(size);
   if (!GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return std::string();
-  TLocalMemory<LPWSTR> text;
+  LocalMemory<LPWSTR> text;
   if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, text.Receive())) {
     return std::string();
   }
@@ -61,7 +61,7 @@ std::string NewGuidText() {
 std::string CreateProtectedFolder() {
   const std::string temp = TempFolder();
   if (temp.empty()) return std::string();
-  TLocalMemory<PSECURITY_DESCRIPTOR> descriptor;
+  LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(wintext::ToWide(ProtectedFolderSddl(CurrentUserSid())).c_str(),
                                                             SDDL_REVISION_1, descriptor.Receive(), nullptr)) {
     return std::string();
@@ -97,7 +97,7 @@ bool StartCopy(const std::string& program, const std::vector<std::string>& folde
     return false;
   }
   // Closed here once the copy has its own inherited handle.
-  TUniqueHandle original(rawOriginal);
+  UniqueHandle original(rawOriginal);
   const std::uint64_t handleValue = reinterpret_cast<UINT_PTR>(rawOriginal);
   const std::wstring application = wintext::ToWide(copy);
   std::wstring line = wintext::ToWide(QuoteArgument(copy) + " " + FinishingArguments(handleValue, program, folders));
@@ -109,8 +109,8 @@ bool StartCopy(const std::string& program, const std::vector<std::string>& folde
                       &startup, &started)) {
     return false;
   }
-  TUniqueHandle thread(started.hThread);
-  TUniqueHandle process(started.hProcess);
+  UniqueHandle thread(started.hThread);
+  UniqueHandle process(started.hProcess);
   return true;
 }
 
@@ -136,7 +136,7 @@ void HandOverProgramRemoval(const std::string& program, const std::vector<std::s
 void FinishProgramRemoval(const TCommandLine& line, const std::string& self) {
   const UINT_PTR handleValue = static_cast<UINT_PTR>(line.OriginalProcess);
   if (handleValue == line.OriginalProcess) {
-    TUniqueHandle original(reinterpret_cast<HANDLE>(handleValue));
+    UniqueHandle original(reinterpret_cast<HANDLE>(handleValue));
     WaitForSingleObject(original.Get(), kOriginalLimitMs);
   }
   // Windows may hold the file of a program that has just ended for a moment.

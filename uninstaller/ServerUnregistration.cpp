@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "Handles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/ProgramStart.h"
+#include "win32/GbkWide.h"
 
 namespace {
 
@@ -12,36 +13,14 @@ namespace {
 constexpr DWORD kServerLimitMs = 60000;
 
 void RunAndWait(const std::string& application, const std::string& commandLine) {
-  const std::wstring applicationName = wintext::ToWide(application);
-  // CreateProcessW may write into the command line, so it gets a buffer of its own.
-  std::wstring line = wintext::ToWide(commandLine);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(applicationName.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started)) {
-    return;
-  }
-  TUniqueHandle thread(started.hThread);
-  TUniqueHandle process(started.hProcess);
-  WaitForSingleObject(process.Get(), kServerLimitMs);
+  UniqueHandle process = win32::StartProgram(application, commandLine);
+  if (process.Valid()) WaitForSingleObject(process.Get(), kServerLimitMs);
 }
 
 }  // namespace
 
-std::string SystemFolder() {
-  wchar_t folder[MAX_PATH + 1] = {};
-  const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
-  if (length == 0 || length > MAX_PATH) return std::string();
-  std::wstring text(folder, length);
-  if (!text.empty() && text.back() == L'\\') text.pop_back();
-  return wintext::ToGbk(text);
-}
-
 void UnregisterComServer(const std::string& path) {
-  const std::string system = SystemFolder();
+  const std::string system = win32::SystemFolder();
   if (system.empty()) return;
   // Two separate switches: not every registration program reads "/s/u" as both (Wine's takes it
   // for the name of a library and unregisters nothing).

@@ -12,7 +12,3 @@ void UnregisterComServer(const std::string& path);
 
 // "<path> -unInstall", the path unquoted as such servers expect it.
 void UnregisterSelfInstallingServer(const std::string& path);
-
-// The system folder as this program sees it (for a 32-bit program on 64-bit Windows, the
-// redirected one), without trailing backslash.
-std::string SystemFolder();

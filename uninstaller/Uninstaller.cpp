@@ -6,7 +6,7 @@
 #include <exception>
 #include <optional>
 
-#include "Handles.h"
+#include "win32/Handles.h"
 #include "RegistryRemoval.h"
 #include "RemovalPlan.h"
 #include "SafeDelete.h"
@@ -16,7 +16,7 @@
 #include "format/SettingsBlock.h"
 #include "settings/GbkText.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ const char* const kNothingRemoved = "卸载程序没有删除任何内容。";
 
 // Reads the whole file; on failure returns false with the reason in `problem`.
 bool ReadLogFile(const std::string& path, format::Bytes& bytes, std::string& problem) {
-  TUniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  UniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) {

@@ -13,7 +13,8 @@
 #include "ServerUnregistration.h"
 #include "UninstallTexts.h"
 #include "Uninstaller.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
+#include "win32/ProgramStart.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   try {
     const std::string self = OwnPath();
     // The current folder must not keep an installed folder busy.
-    SetCurrentDirectoryW(wintext::ToWide(SystemFolder()).c_str());
+    SetCurrentDirectoryW(wintext::ToWide(win32::SystemFolder()).c_str());
 
     const TCommandLine line = ParseCommandLine(CommandLineArguments());
     if (line.Finishing) {

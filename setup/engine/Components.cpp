@@ -9,12 +9,12 @@
 #include "engine/InstallWizard.h"
 #include "engine/ProgramLaunch.h"
 #include "engine/RunLog.h"
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
 #include "settings/CommaList.h"
 #include "settings/GbkText.h"
 #include "settings/InstallPaths.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

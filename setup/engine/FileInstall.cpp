@@ -13,7 +13,7 @@
 #include "format/PackageLayout.h"
 #include "settings/InstallPaths.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

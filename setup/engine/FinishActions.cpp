@@ -6,8 +6,8 @@
 #include "engine/InstallWizard.h"
 #include "engine/RunLog.h"
 #include "engine/Sysfunc.h"
-#include "engine/WinHandles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/GbkWide.h"
 
 // A value without its second item (caption and target are written together) names nothing to do.
 void RunAfterInstallActions(TInstallWizard& engine) {

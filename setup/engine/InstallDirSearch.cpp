@@ -4,11 +4,11 @@
 #include "engine/CustomInstallWizard.h"
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
 #include "settings/CommaList.h"
 #include "settings/GbkText.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/WorkFolder.h"
 #include "settings/SystemShell.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

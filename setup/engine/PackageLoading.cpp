@@ -10,7 +10,7 @@
 #include "format/FormatError.h"
 #include "settings/FileNames.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

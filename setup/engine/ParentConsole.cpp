@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "engine/WinHandles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "engine/InstallWizard.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 #include "settings/InstallPaths.h"
 #include "settings/TextRoutines.h"
 

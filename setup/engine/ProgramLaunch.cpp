@@ -4,9 +4,8 @@
 
 #include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
-#include "settings/GbkText.h"
 #include "settings/SystemShell.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 
@@ -17,15 +16,6 @@ ProgramLaunchHook& Hook() {
 
 bool HookTakesOver(const TProgramLaunch& launch) { return Hook() && Hook()(launch); }
 
-std::string FolderFrom(UINT(WINAPI* getFolder)(LPWSTR, UINT)) {
-  wchar_t folder[MAX_PATH + 1] = {};
-  UINT length = getFolder(folder, MAX_PATH + 1);
-  if (length == 0 || length > MAX_PATH) return std::string();
-  std::wstring text(folder, length);
-  if (!text.empty() && text.back() == L'\\') text.pop_back();
-  return wintext::ToGbk(text);
-}
-
 bool ApplicationEnding() {
   TInstallWizard* engine = Engine();
   return engine != nullptr && engine->QuitRequested();
@@ -35,26 +25,9 @@ bool ApplicationEnding() {
 
 void SetProgramLaunchHook(ProgramLaunchHook hook) { Hook() = std::move(hook); }
 
-std::string SystemFolder() { return FolderFrom(GetSystemDirectoryW); }
-
-std::string WindowsFolder() { return FolderFrom(GetWindowsDirectoryW); }
-
 UniqueHandle StartProgram(const std::string& application, const std::string& commandLine) {
   if (HookTakesOver({application, commandLine, "", false})) return UniqueHandle();
-  std::wstring applicationName = wintext::ToWide(application);
-  // CreateProcessW may write into the command line, so it gets a buffer of its own.
-  std::wstring line = wintext::ToWide(commandLine);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(applicationName.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    return UniqueHandle();
-  }
-  UniqueHandle thread(process.hThread);
-  return UniqueHandle(process.hProcess);
+  return win32::StartProgram(application, commandLine);
 }
 
 UniqueHandle ShellStartProgram(const std::string& file, const std::string& params, const std::string& directory) {
@@ -76,27 +49,5 @@ UniqueHandle ShellStartProgram(const std::string& file, const std::string& param
 }
 
 bool WaitForProgram(HANDLE process, DWORD limitMs) {
-  // GetTickCount wraps after 49 days; the unsigned difference stays right across the wrap.
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (WaitForSingleObject(process, 10) != WAIT_TIMEOUT) return true;
-    ProcessMessages();
-    if (ApplicationEnding()) return false;
-    if (limitMs != INFINITE && GetTickCount() - start >= limitMs) return false;
-  }
-}
-
-HKEY RootKeyByName(std::string_view name) {
-  static const struct {
-    const char* Name;
-    HKEY Key;
-  } kRoots[] = {
-      {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},     {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-      {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},   {"HKEY_USERS", HKEY_USERS},
-      {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
-  };
-  for (const auto& root : kRoots) {
-    if (gbk::EqualsIgnoreAsciiCase(name, root.Name)) return root.Key;
-  }
-  return HKEY_CURRENT_USER;
+  return win32::WaitForProgram(process, limitMs, [] { return !ApplicationEnding(); });
 }

@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/ProgramStart.h"
+#include "win32/RegistryRoots.h"
 
 // One program start, as handed to Windows.
 struct TProgramLaunch {
@@ -30,8 +32,8 @@ void SetProgramLaunchHook(ProgramLaunchHook hook);
 
 // The system folder as this program sees it (for a 32-bit program on 64-bit Windows, the
 // redirected one) and the Windows folder; both without trailing backslash.
-std::string SystemFolder();
-std::string WindowsFolder();
+using win32::SystemFolder;
+using win32::WindowsFolder;
 
 // Starts `application` with `commandLine` as its command line, in the normal show state, with
 // CreateProcessW and the application named explicitly. Returns the process, or an invalid handle
@@ -50,4 +52,4 @@ bool WaitForProgram(HANDLE process, DWORD limitMs);
 
 // The root key of a registry root name ("HKEY_LOCAL_MACHINE", ...; ASCII case ignored);
 // HKEY_CURRENT_USER for any other name.
-HKEY RootKeyByName(std::string_view name);
+using win32::RootKeyByName;

@@ -16,7 +16,7 @@
 #include "format/FormatError.h"
 #include "settings/CompileInfo.h"
 #include "settings/GbkText.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

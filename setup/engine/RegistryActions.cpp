@@ -13,13 +13,13 @@
 #include "engine/SetupError.h"
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
 #include "engine/WorkFolder.h"
 #include "settings/InstallPaths.h"
 #include "settings/RegistryScript.h"
 #include "settings/SystemShell.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "engine/WinHandles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/GbkWide.h"
 
 namespace runlog {
 namespace {

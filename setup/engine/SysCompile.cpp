@@ -7,7 +7,7 @@
 
 #include "engine/WinFiles.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 std::string ExeDir;
 std::string ExePath;

@@ -5,9 +5,10 @@
 #include "engine/ParentConsole.h"
 #include "engine/RunLog.h"
 #include "engine/SetupError.h"
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
 #include "settings/SystemShell.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
+#include "win32/ProgramStart.h"
 
 std::string MsgCaption;
 
@@ -68,18 +69,7 @@ bool AskQuestion(const std::string& text) { return ShowBox(text, MB_YESNO | MB_I
 
 bool AskConfirm(const std::string& text) { return ShowBox(text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK; }
 
-void ProcessMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      // Leave the quit request for the message loop that owns it.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+void ProcessMessages() { win32::PumpMessages(); }
 
 bool GetOSVersionInfo(TOSVersion& info) {
   OSVERSIONINFOW version{};

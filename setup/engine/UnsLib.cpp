@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "engine/WinFiles.h"
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

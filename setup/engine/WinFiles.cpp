@@ -5,7 +5,7 @@
 #include "engine/SetupError.h"
 #include "settings/GbkText.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
 #include "format/ByteSource.h"
 #include "format/Bytes.h"
 

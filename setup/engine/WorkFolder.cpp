@@ -8,7 +8,7 @@
 #include "engine/SetupError.h"
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
 
 class TProtectedFolder {
  public:

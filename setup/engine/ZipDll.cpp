@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 
@@ -12,54 +12,12 @@ using PlayNotification = void(WINAPI*)(void* context);
 using StartPlayFunction = void(WINAPI*)(const char* path, PlayNotification notification, void* context);
 using NoArgumentFunction = void(WINAPI*)();
 
-// "X:\..." or "\\server\...". GBK lead bytes are never ASCII letters or separators, so looking at
-// single bytes is safe here.
-bool IsFullPath(const std::string& path) {
-  const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
-  if (path.size() >= 3 && path[1] == ':' && isSeparator(path[2])) {
-    const char drive = path[0];
-    return (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
-  }
-  return path.size() >= 3 && isSeparator(path[0]) && isSeparator(path[1]);
-}
-
 template <typename Function>
 Function ExportAs(const LoadedModule& module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(module.Export(name)));
 }
 
 }  // namespace
-
-LoadedModule& LoadedModule::operator=(LoadedModule&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    module_ = other.module_;
-    other.module_ = nullptr;
-  }
-  return *this;
-}
-
-LoadedModule LoadedModule::Load(const std::string& gbkPath) {
-  if (!IsFullPath(gbkPath)) return LoadedModule();
-  return LoadedModule(LoadLibraryW(wintext::ToWide(gbkPath).c_str()));
-}
-
-LoadedModule LoadedModule::Containing(const void* address) {
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, static_cast<LPCWSTR>(address), &module)) {
-    return LoadedModule();
-  }
-  return LoadedModule(module);
-}
-
-FARPROC LoadedModule::Export(const char* name) const {
-  return module_ == nullptr ? nullptr : GetProcAddress(module_, name);
-}
-
-void LoadedModule::Reset() noexcept {
-  if (module_ != nullptr) FreeLibrary(module_);
-  module_ = nullptr;
-}
 
 DecodedPiece::DecodedPiece(void* data, std::uint32_t size, ReleaseFunction release, LoadedModule owner)
     : data_(data), size_(size), release_(release), owner_(std::move(owner)) {}

@@ -21,32 +21,7 @@
 #include <string>
 
 #include "format/FormatError.h"
-
-// One reference to a loaded module, released (FreeLibrary) with its owner. Move-only.
-class LoadedModule {
- public:
-  LoadedModule() = default;
-  ~LoadedModule() { Reset(); }
-  LoadedModule(LoadedModule&& other) noexcept : module_(other.module_) { other.module_ = nullptr; }
-  LoadedModule& operator=(LoadedModule&& other) noexcept;
-  LoadedModule(const LoadedModule&) = delete;
-  LoadedModule& operator=(const LoadedModule&) = delete;
-
-  // Loads the module at `gbkPath`; empty when the path is not a full path or loading fails.
-  static LoadedModule Load(const std::string& gbkPath);
-  // A new reference to the module that holds `address`; empty when there is none.
-  static LoadedModule Containing(const void* address);
-
-  HMODULE Get() const { return module_; }
-  explicit operator bool() const { return module_ != nullptr; }
-  // The export `name`, or null.
-  FARPROC Export(const char* name) const;
-  void Reset() noexcept;
-
- private:
-  explicit LoadedModule(HMODULE module) : module_(module) {}
-  HMODULE module_ = nullptr;
-};
+#include "win32/LoadedModule.h"
 
 // A payload that the decompressor could not turn into data: the package is damaged, or the
 // decompressor module it carries is missing or unusable. A FormatError, so that the chunk reader

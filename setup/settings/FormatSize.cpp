@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "settings/SizeText.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 std::string FormatSize(std::int64_t bytes) {
   wchar_t separator[8] = L".";

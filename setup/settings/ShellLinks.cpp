@@ -11,10 +11,11 @@
 
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
 #include "settings/SystemShell.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ namespace {
 ui::TPicture QuestionIcon() {
   ui::TPicture picture;
   HICON shared = static_cast<HICON>(LoadImageW(nullptr, IDI_QUESTION, IMAGE_ICON, 32, 32, LR_SHARED));
-  if (shared != nullptr) picture.AssignIcon(ui::UniqueIcon(CopyIcon(shared)), 32, 32);
+  if (shared != nullptr) picture.AssignIcon(UniqueIcon(CopyIcon(shared)), 32, 32);
   return picture;
 }
 

@@ -1,6 +1,6 @@
 // GBK names through the wide Windows API, checked against Wine's real file system and registry.
 #include "settings/FormatSize.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 #include <windows.h>
 

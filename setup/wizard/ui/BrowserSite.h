@@ -11,7 +11,8 @@
 #include <ole2.h>
 #include <oleidl.h>
 
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace ui {
 namespace {

@@ -1,6 +1,6 @@
 #include "wizard/ui/Edit.h"
 
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace ui {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "settings/WinText.h"
-#include "wizard/ui/GdiHandles.h"
+#include "win32/GbkWide.h"
+#include "win32/GdiObjects.h"
 #include "wizard/ui/Geometry.h"
 
 namespace ui {

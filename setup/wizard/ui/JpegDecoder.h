@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "wizard/ui/GdiHandles.h"
+#include "win32/GdiObjects.h"
 
 namespace ui {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "settings/WinText.h"
-#include "wizard/ui/GdiHandles.h"
+#include "win32/GbkWide.h"
+#include "win32/GdiObjects.h"
 #include "wizard/ui/WinControl.h"
 
 namespace ui {

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 #include "wizard/ui/CommonControls.h"
 
 namespace ui {

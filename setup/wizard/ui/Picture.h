@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "wizard/ui/GdiHandles.h"
+#include "win32/GdiObjects.h"
 
 namespace ui {
 

@@ -8,8 +8,9 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/WinHandles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
+#include "win32/GbkWide.h"
 
 namespace ui {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "settings/SystemShell.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/CommonControls.h"
 

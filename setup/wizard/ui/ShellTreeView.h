@@ -23,7 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
 #include "wizard/ui/WinControl.h"
 
 namespace ui {

@@ -20,7 +20,8 @@
 
 #include <string>
 
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
 #include "wizard/ui/KeyTargets.h"
 #include "wizard/ui/WinControl.h"
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/Fonts.h"
 #include "wizard/ui/Form.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "wizard/ui/Control.h"
-#include "wizard/ui/GdiHandles.h"
+#include "win32/GdiObjects.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include "engine/WinFiles.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace engine_test {
 

@@ -2,8 +2,8 @@
 #include "EngineTestSupport.h"
 
 #include "engine/WinFiles.h"
-#include "engine/WinHandles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/GbkWide.h"
 
 namespace engine_test {
 namespace {

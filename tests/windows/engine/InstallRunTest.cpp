@@ -12,7 +12,7 @@
 #include "format/PackageReader.h"
 #include "format/UninstallLog.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace engine_test {
 namespace {

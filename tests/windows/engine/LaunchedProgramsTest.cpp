@@ -5,7 +5,7 @@
 #include "engine/WinFiles.h"
 #include "engine/WorkFolder.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 // Found by argument lookup, so beside the type.
 static bool operator==(const TProgramLaunch& a, const TProgramLaunch& b) {

@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "settings/ShellLinks.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 7) {

@@ -11,7 +11,7 @@
 #include "format/PackageLayout.h"
 #include "format/PackageReader.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace engine_test {
 namespace {

@@ -4,8 +4,8 @@
 #include "engine/ProgramStart.h"
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
-#include "engine/WinHandles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/GbkWide.h"
 
 namespace engine_test {
 namespace {

@@ -1,7 +1,7 @@
 // Registry values of the package, the Run key and the browser's start page, read back raw.
 #include "InstallActionsSupport.h"
 #include "engine/SetupError.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace engine_test {
 namespace {

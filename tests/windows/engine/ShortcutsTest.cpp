@@ -8,9 +8,10 @@
 #include "InstallActionsSupport.h"
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
 #include "settings/ShellLinks.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 // Found by argument lookup, so beside the type.
 namespace format {

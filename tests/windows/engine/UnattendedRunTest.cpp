@@ -9,8 +9,8 @@
 #include "format/ChunkStream.h"
 #include "format/PackageLayout.h"
 #include "engine/WinFiles.h"
-#include "engine/WinHandles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/GbkWide.h"
 
 namespace engine_test {
 namespace {

@@ -18,7 +18,7 @@
 #include "format/ChunkStream.h"
 #include "format/PackageLayout.h"
 #include "format/PackageReader.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/ZipDll.h"
 #include "format/ByteSource.h"
 #include "format/ChunkStream.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

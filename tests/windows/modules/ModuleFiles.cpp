@@ -6,7 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace moduletest {
 

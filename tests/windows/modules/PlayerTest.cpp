@@ -11,7 +11,7 @@
 
 #include "ModuleFiles.h"
 #include "engine/ZipDll.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace moduletest {
 

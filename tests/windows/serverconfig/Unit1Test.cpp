@@ -6,8 +6,9 @@
 #include "serverconfig/Unit1.h"
 
 #include "serverconfig/BuildSettings.h"
-#include "serverconfig/GbkWide.h"
-#include "serverconfig/WinHandles.h"
+#include "win32/GbkWide.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
 #include "serverconfig/crypt.h"
 
 #include <windows.h>
@@ -59,7 +60,7 @@ std::wstring TempFolder() {
 }
 
 std::string ReadBytes(const std::wstring& path) {
-  UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) return "<missing>";
   std::string content(GetFileSize(file.Get(), nullptr), '\0');
   DWORD got = 0;
@@ -69,21 +70,18 @@ std::string ReadBytes(const std::wstring& path) {
 }
 
 void WriteBytes(const std::wstring& path, const std::string& content) {
-  UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   ASSERT_TRUE(file);
   DWORD written = 0;
   ASSERT_TRUE(WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
 }
 
 // Opens path for reading without sharing it, as an application holding the file would.
-UniqueFile HoldExclusively(const std::wstring& path) {
-  return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+UniqueHandle HoldExclusively(const std::wstring& path) {
+  return UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
-void CloseFind(HANDLE search) {
-  FindClose(search);
-}
-using UniqueFind = UniqueHandle<HANDLE, handle_detail::InvalidFile, CloseFind>;
+
 
 // A form on a folder of its own (emptied first), with every message captured instead of shown.
 class FormTest : public testing::Test {
@@ -91,7 +89,7 @@ class FormTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(FApartment.Result()));
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    Folder = TempFolder() + L"serverconfig-" + ToWide(test->name()) + L"\\";
+    Folder = TempFolder() + L"serverconfig-" + wintext::ToWide(test->name()) + L"\\";
     RemoveFolder(Folder);
     ASSERT_TRUE(CreateDirectoryW(Folder.c_str(), nullptr));
     SettingsPath = Folder + L"aa.dll";
@@ -110,7 +108,7 @@ class FormTest : public testing::Test {
 
   static void RemoveFolder(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
-    UniqueFind search(FindFirstFileW((folder + L"*").c_str(), &found));
+    UniqueFindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
     if (search) {
       do {
         const std::wstring name = found.cFileName;
@@ -130,10 +128,10 @@ class FormTest : public testing::Test {
     const int length = GetWindowTextLengthW(control);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
-    return ToGbk(text);
+    return wintext::ToGbk(text);
   }
 
-  void Type(HWND control, const std::string& text) const { SetWindowTextW(control, ToWide(text).c_str()); }
+  void Type(HWND control, const std::string& text) const { SetWindowTextW(control, wintext::ToWide(text).c_str()); }
 
   ServerSettings Fields() const {
     return ServerSettings{Text(Form->e_server), Text(Form->e_database), Text(Form->e_user), Text(Form->e_pass)};
@@ -177,7 +175,7 @@ TEST_F(FormTest, FileThatExistsButCannotBeReadIsNotReplaced) {
   const std::string content = Line("db1") + Line("velmo") + Line("sa") + Line("pw");
   WriteBytes(SettingsPath, content);
   {
-    UniqueFile held = HoldExclusively(SettingsPath);
+    UniqueHandle held = HoldExclusively(SettingsPath);
     ASSERT_TRUE(held);
     Form->FormShow();
   }
@@ -187,7 +185,7 @@ TEST_F(FormTest, FileThatExistsButCannotBeReadIsNotReplaced) {
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].caption, kError);
   EXPECT_EQ(Messages[0].icon, static_cast<unsigned>(MB_ICONERROR));
-  EXPECT_NE(Messages[0].text.find(ToGbk(SettingsPath)), std::string::npos) << Messages[0].text;
+  EXPECT_NE(Messages[0].text.find(wintext::ToGbk(SettingsPath)), std::string::npos) << Messages[0].text;
 }
 
 TEST_F(FormTest, FolderNamedLikeTheFileIsLeftAlone) {
@@ -235,7 +233,7 @@ TEST_F(FormTest, FewerThanFourLinesReadAsEmpty) {
 TEST_F(FormTest, SaveThatCannotWriteReportsSaveFailed) {
   Form->FormShow();
   Messages.clear();
-  UniqueFile held = HoldExclusively(SettingsPath);
+  UniqueHandle held = HoldExclusively(SettingsPath);
   ASSERT_TRUE(held);
   Form->BitBtn2Click();
 
@@ -386,7 +384,7 @@ TEST_F(FormTest, ControlsSitAtTheirDesignPlacesWithTheirTexts) {
 }
 
 TEST_F(FormTest, FontsAreSimSunForLabelsAndEditsAndBoldForTheWaitText) {
-  const std::wstring simSun = ToWide("\xCB\xCE\xCC\xE5");  // 宋体
+  const std::wstring simSun = wintext::ToWide("\xCB\xCE\xCC\xE5");  // 宋体
   for (HWND control : {Form->Label1, Form->Label4, Form->e_server, Form->e_pass}) {
     const LOGFONTW font = FontOf(control);
     EXPECT_EQ(std::wstring(font.lfFaceName), simSun);

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Handles.h"
+#include "win32/Handles.h"
 #include "SafeDelete.h"
 #include "UninstallerTestSupport.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 using namespace uninstaller_test;
 

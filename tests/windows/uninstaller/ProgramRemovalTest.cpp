@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Handles.h"
+#include "win32/Handles.h"
 #include "UninstallerTestSupport.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 using namespace uninstaller_test;
 
@@ -23,8 +23,8 @@ DWORD RunProgram(const std::string& program, const std::string& arguments) {
     ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
     return 0xFFFFFFFF;
   }
-  TUniqueHandle thread(started.hThread);
-  TUniqueHandle process(started.hProcess);
+  UniqueHandle thread(started.hThread);
+  UniqueHandle process(started.hProcess);
   WaitForSingleObject(process.Get(), 60000);
   DWORD code = 0xFFFFFFFF;
   GetExitCodeProcess(process.Get(), &code);

@@ -10,7 +10,7 @@
 #include "UninstallTexts.h"
 #include "format/FormatError.h"
 #include "settings/CommaList.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "UninstallerTestSupport.h"
 #include "format/SettingsBlock.h"
 #include "settings/GbkText.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 using namespace uninstaller_test;
 

@@ -6,14 +6,14 @@
 
 #include <functional>
 
-#include "Handles.h"
+#include "win32/Handles.h"
 #include "RegistryRemoval.h"
 #include "SafeDelete.h"
 #include "UninstallerTestSupport.h"
 #include "format/LittleEndian.h"
 #include "format/SettingsBlock.h"
 #include "settings/CommaList.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 using namespace uninstaller_test;
 
@@ -271,8 +271,8 @@ TEST_F(UninstallRun, AFileInUseIsReportedAndLeft) {
   PROCESS_INFORMATION started{};
   ASSERT_TRUE(CreateProcessW(wintext::ToWide(helper).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              nullptr, &startup, &started));
-  TUniqueHandle thread(started.hThread);
-  TUniqueHandle process(started.hProcess);
+  UniqueHandle thread(started.hThread);
+  UniqueHandle process(started.hProcess);
   for (int i = 0; i < 200 && !Exists(ready); ++i) Sleep(50);
   ASSERT_TRUE(Exists(ready));
 

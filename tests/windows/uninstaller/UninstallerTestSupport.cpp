@@ -1,9 +1,9 @@
 #include "UninstallerTestSupport.h"
 
-#include "Handles.h"
+#include "win32/Handles.h"
 #include "RegistryRemoval.h"
 #include "settings/TextRoutines.h"
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 namespace uninstaller_test {
 
@@ -21,7 +21,7 @@ HKEY Root(const std::string& key, std::wstring& subkey) {
 void SetValue(const std::string& key, const std::string& name, DWORD type, const BYTE* data, DWORD size) {
   std::wstring subkey;
   HKEY root = Root(key, subkey);
-  TUniqueKey opened;
+  UniqueRegKey opened;
   ASSERT_EQ(RegCreateKeyExW(root, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, opened.Receive(), nullptr),
             ERROR_SUCCESS)
       << key;
@@ -54,7 +54,7 @@ void DeleteFolderTree(const std::wstring& folder) {
 }  // namespace
 
 std::string ReadFileText(const std::string& path) {
-  TUniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  UniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file.Valid()) return std::string();
   std::string text;
@@ -65,7 +65,7 @@ std::string ReadFileText(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, const format::Bytes& bytes) {
-  TUniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  UniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(file.Valid()) << path;
   DWORD written = 0;
@@ -106,7 +106,7 @@ void SetBinary(const std::string& key, const std::string& name, const format::By
 void MakeKey(const std::string& key) {
   std::wstring subkey;
   HKEY root = Root(key, subkey);
-  TUniqueKey opened;
+  UniqueRegKey opened;
   ASSERT_EQ(RegCreateKeyExW(root, subkey.c_str(), 0, nullptr, 0, KEY_READ, nullptr, opened.Receive(), nullptr),
             ERROR_SUCCESS);
 }
@@ -114,14 +114,14 @@ void MakeKey(const std::string& key) {
 bool KeyExists(const std::string& key) {
   std::wstring subkey;
   HKEY root = Root(key, subkey);
-  TUniqueKey opened;
+  UniqueRegKey opened;
   return RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, opened.Receive()) == ERROR_SUCCESS;
 }
 
 bool ValueExists(const std::string& key, const std::string& name) {
   std::wstring subkey;
   HKEY root = Root(key, subkey);
-  TUniqueKey opened;
+  UniqueRegKey opened;
   if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return false;
   const std::wstring wideName = name == "@" ? std::wstring() : wintext::ToWide(name);
   return RegQueryValueExW(opened.Get(), wideName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
@@ -130,7 +130,7 @@ bool ValueExists(const std::string& key, const std::string& name) {
 std::string StringValue(const std::string& key, const std::string& name) {
   std::wstring subkey;
   HKEY root = Root(key, subkey);
-  TUniqueKey opened;
+  UniqueRegKey opened;
   if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS) return std::string();
   wchar_t data[1024] = {};
   DWORD size = sizeof data - sizeof(wchar_t);

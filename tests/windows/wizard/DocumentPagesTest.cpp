@@ -13,8 +13,9 @@
 
 #include "WizardTestSupport.h"
 #include "engine/Sysfunc.h"
-#include "engine/WinHandles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
+#include "win32/GbkWide.h"
 #include "wizard/InsProtectForm.h"
 #include "wizard/PageClasses.h"
 #include "wizard/SetupForm.h"

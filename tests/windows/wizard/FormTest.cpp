@@ -137,7 +137,7 @@ class TPaintedForm : public ui::TForm {
     OnPaint = [this](HDC dc) {
       RECT client{};
       GetClientRect(Handle(), &client);
-      ui::UniqueBrush magenta(CreateSolidBrush(kMagenta));
+      UniqueBrush magenta(CreateSolidBrush(kMagenta));
       FillRect(dc, &client, magenta.Get());
     };
   }

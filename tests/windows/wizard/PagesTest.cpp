@@ -14,7 +14,8 @@
 
 #include "WizardTestSupport.h"
 #include "engine/Sysfunc.h"
-#include "engine/WinHandles.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
 #include "wizard/FinishInsForm.h"
 #include "wizard/FirsForm.h"
 #include "wizard/PageClasses.h"
@@ -198,9 +199,9 @@ std::string MetafileBytes(MetafileKind kind) {
   RECT frame{0, 0, 20 * 2540 / 96, 10 * 2540 / 96};
   HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
   RECT area{0, 0, 20, 10};
-  ui::UniqueBrush green(CreateSolidBrush(RGB(0, 255, 0)));
+  UniqueBrush green(CreateSolidBrush(RGB(0, 255, 0)));
   FillRect(recorder, &area, green.Get());
-  ui::UniqueEnhMetaFile metafile(CloseEnhMetaFile(recorder));
+  UniqueEnhMetaFile metafile(CloseEnhMetaFile(recorder));
   std::string bytes;
   if (kind == MetafileKind::Enhanced) {
     bytes.resize(GetEnhMetaFileBits(metafile.Get(), 0, nullptr));
@@ -238,12 +239,12 @@ class ProgressPicture : public WizardPages, public testing::WithParamInterface<P
 
 COLORREF DrawnOverMagenta(const ui::TPicture& picture, int x, int y) {
   HDC screen = GetDC(nullptr);
-  ui::UniqueMemoryDc dc(CreateCompatibleDC(screen));
-  ui::UniqueBitmap surface(CreateCompatibleBitmap(screen, 64, 64));
+  UniqueMemoryDc dc(CreateCompatibleDC(screen));
+  UniqueBitmap surface(CreateCompatibleBitmap(screen, 64, 64));
   ReleaseDC(nullptr, screen);
-  ui::SelectedObject selected(dc.Get(), surface.Get());
+  SelectedObject selected(dc.Get(), surface.Get());
   RECT all{0, 0, 64, 64};
-  ui::UniqueBrush magenta(CreateSolidBrush(RGB(255, 0, 255)));
+  UniqueBrush magenta(CreateSolidBrush(RGB(255, 0, 255)));
   FillRect(dc.Get(), &all, magenta.Get());
   picture.Draw(dc.Get(), 0, 0);
   return GetPixel(dc.Get(), x, y);

@@ -15,8 +15,9 @@
 
 #include "WizardTestSupport.h"
 #include "engine/WinFiles.h"
-#include "engine/WinHandles.h"
-#include "settings/WinText.h"
+#include "win32/Handles.h"
+#include "win32/ComObjects.h"
+#include "win32/GbkWide.h"
 #include "wizard/SelectFolderForm.h"
 
 namespace wizard_test {

@@ -6,8 +6,8 @@
 
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
-#include "settings/WinText.h"
-#include "wizard/ui/GdiHandles.h"
+#include "win32/GbkWide.h"
+#include "win32/GdiObjects.h"
 
 namespace wizard_test {
 
@@ -38,14 +38,14 @@ TCapture::TCapture(ui::TWinControl& control) {
   header.bmiHeader.biBitCount = 32;
   header.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  ui::UniqueBitmap surface(CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0));
-  ui::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  UniqueBitmap surface(CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0));
+  UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
   if (!surface || !dc) {
     ADD_FAILURE() << "no surface to paint on";
     return;
   }
   {
-    ui::SelectedObject selected(dc.Get(), surface.Get());
+    SelectedObject selected(dc.Get(), surface.Get());
     control.PaintTo(dc.Get());
     GdiFlush();
   }

@@ -1,4 +1,4 @@
-#include "settings/WinText.h"
+#include "win32/GbkWide.h"
 
 #include <windows.h>
 
@@ -7,6 +7,7 @@ namespace wintext {
 std::wstring ToWide(std::string_view gbk) {
   if (gbk.empty()) return {};
   int length = MultiByteToWideChar(kGbkCodePage, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+  if (length <= 0) return {};
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(kGbkCodePage, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), length);
   return wide;
@@ -16,6 +17,7 @@ std::string ToGbk(std::wstring_view wide) {
   if (wide.empty()) return {};
   int length = WideCharToMultiByte(kGbkCodePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                                    nullptr, nullptr);
+  if (length <= 0) return {};
   std::string gbk(static_cast<size_t>(length), '\0');
   WideCharToMultiByte(kGbkCodePage, 0, wide.data(), static_cast<int>(wide.size()), gbk.data(), length, nullptr,
                       nullptr);

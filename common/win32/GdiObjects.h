@@ -1,13 +1,11 @@
 #pragma once
-// Owners of the window and GDI handles of the user interface. Each is move-only and releases its
-// handle exactly once, in its destructor or in Reset(); Release() hands the handle over without
-// releasing it.
+// Owners of window and GDI handles (fonts, brushes, pens, bitmaps, device contexts, icons,
+// metafiles), shared by the Windows programs. Each is move-only and releases its handle exactly
+// once, in its destructor or in Reset(); Release() hands the handle over without releasing it.
 
 #include <windows.h>
 
 #include <utility>
-
-namespace ui {
 
 // A handle type, the value that means "none", and the function that releases it.
 template <class Handle, void (*Free)(Handle)>
@@ -25,7 +23,8 @@ class UniqueGdi {
   ~UniqueGdi() { Reset(); }
 
   Handle Get() const { return FHandle; }
-  explicit operator bool() const { return FHandle != nullptr; }
+  bool Valid() const { return FHandle != nullptr; }
+  explicit operator bool() const { return Valid(); }
   void Reset(Handle handle = nullptr) noexcept {
     if (FHandle != nullptr) Free(FHandle);
     FHandle = handle;
@@ -122,5 +121,3 @@ class SavedDcState {
   HDC FDc;
   int FState;
 };
-
-}  // namespace ui
