@@ -21,6 +21,15 @@ if(ENABLE_SANITIZERS AND NOT WIN32)
   target_link_options(project_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The fuzz build: every target's code carries libFuzzer's coverage instrumentation and the
+# sanitizers, so that the fuzzers see inside the libraries they drive (not only their own file).
+# The fuzz targets add libFuzzer itself at link time (tests/fuzz).
+if(BUILD_FUZZERS AND NOT WIN32)
+  target_compile_options(project_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer)
+  target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 function(project_target target)
   target_link_libraries(${target} PRIVATE project_options)
 endfunction()

@@ -1,11 +1,48 @@
-// Reads the input as an uninstall log; a log that reads must write and read back the same.
+// Reads the input as an uninstall log; a log that reads must write and read back the same. The
+// uninstaller's own reading of a log that reads follows, as it does before anything is removed:
+// the removal plan, each registry entry's key, the path checks of every file and folder, and
+// the texts of its messages. Anything but a FormatError (a crash, a leak, another exception) is
+// a finding.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "RemovalPlan.h"
+#include "UninstallTexts.h"
 #include "format/FormatError.h"
 #include "format/UninstallLog.h"
+
+namespace {
+
+void ReadAsTheUninstallerDoes(const format::UninstallLog& log) {
+  TRemovalPlan plan;
+  try {
+    plan = PlanRemoval(log);
+  } catch (const format::FormatError&) {
+    return;
+  }
+  if (plan.Files.size() + plan.Folders.size() > log.Files.size() || plan.Regs.size() != log.Regs.size()) std::abort();
+  for (const format::TUNS_REG_DATA& reg : plan.Regs) LocateKey(reg.KeyPath);
+  const std::string program = plan.Folders.empty() ? std::string("C:\\App\\uninst.exe") : plan.Folders.front() + "\\uninst.exe";
+  LogPathFor(program);
+  for (const format::TUNS_FILE_DATA& file : plan.Files) {
+    IsFullPath(file.FileName);
+    SamePath(file.FileName, program);
+  }
+  for (const std::string& folder : plan.Folders) {
+    IsFullPath(folder);
+    IsInsideFolder(program, folder);
+  }
+  const TUninstallTexts texts(log.LangTexts, log.Head.ProductName);
+  texts.Question();
+  texts.Done();
+  texts.ItemsStayed();
+  texts.Caption();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace format;
@@ -20,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       second.LangTexts != first.LangTexts || second.Extra != first.Extra) {
     std::abort();
   }
+  ReadAsTheUninstallerDoes(first);
   return 0;
 }
