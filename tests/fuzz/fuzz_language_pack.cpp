@@ -1,5 +1,6 @@
-// Language packs come with packages from anywhere: the INI reader and the text lookup must take
-// any bytes without crashing or reading outside them.
+// Language packs come with packages from anywhere: the INI reader, the text lookup and the filling
+// of a text's placeholders (as the ready page fills its folder texts) must take any bytes without
+// crashing or reading outside them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/LanguageTexts.h"
+#include "settings/PackText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string content(reinterpret_cast<const char*>(data), size);
@@ -17,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       LocalizedText(texts, "001", "default %s", "product");
       bool found = false;
       LookupText(texts, "067", found);
+      for (const std::string& line : texts) FormatPackText(line, {"product", "C:\\Program Files\\App"});
     }
   }
   for (const std::string& key : pack.ReadSection("Language")) pack.ReadString("Language", key, "");
