@@ -1,6 +1,7 @@
 // The start-up sequence after the elevation step, with recorded stand-ins for the windows.
 #include "EngineTestSupport.h"
 
+#include "RecordingWindows.h"
 #include "engine/ProgramStart.h"
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
@@ -9,27 +10,6 @@
 
 namespace engine_test {
 namespace {
-
-// Records what the sequence asked of its windows, in order.
-class RecordingWindows : public TStartupWindows {
- public:
-  void CreateLoadingWindow(TInstallWizard&) override { calls.push_back("create loading"); }
-  void ShowLoadingWindow() override { calls.push_back("show loading"); }
-  void CloseLoadingWindow() override { calls.push_back("close loading"); }
-  void ShowLanguageDialog(TInstallWizard&) override { calls.push_back("language"); }
-  void CreateBackgroundWindow(TInstallWizard&) override { calls.push_back("create background"); }
-  void ShowBackgroundWindow() override { calls.push_back("show background"); }
-  void RunWizard(TInstallWizard& engine) override {
-    calls.push_back("wizard");
-    wizardSawCaption = MsgCaption;
-    wizardSawEngine = Engine() == &engine;
-  }
-  void FreeWindows() override { calls.push_back("free"); }
-
-  std::vector<std::string> calls;
-  std::string wizardSawCaption;
-  bool wizardSawEngine = false;
-};
 
 class ProgramStart : public EngineTest {
  protected:

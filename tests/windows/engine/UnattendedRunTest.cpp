@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "RecordingWindows.h"
 #include "engine/ProgramStart.h"
 #include "format/ChunkStream.h"
 #include "format/PackageLayout.h"
@@ -14,23 +15,6 @@
 
 namespace engine_test {
 namespace {
-
-class CountingWindows : public TStartupWindows {
- public:
-  void CreateLoadingWindow(TInstallWizard&) override { calls.push_back("create loading"); }
-  void ShowLoadingWindow() override { calls.push_back("show loading"); }
-  void CloseLoadingWindow() override { calls.push_back("close loading"); }
-  void ShowLanguageDialog(TInstallWizard&) override { calls.push_back("language"); }
-  void CreateBackgroundWindow(TInstallWizard&) override { calls.push_back("create background"); }
-  void ShowBackgroundWindow() override { calls.push_back("show background"); }
-  void RunWizard(TInstallWizard& engine) override {
-    calls.push_back("wizard");
-    wizardFolder = engine.FParms.InstallDir;
-  }
-  void FreeWindows() override {}
-  std::vector<std::string> calls;
-  std::string wizardFolder;  // the install folder the wizard started from
-};
 
 std::wstring gCopyParameters;
 
@@ -141,14 +125,14 @@ class UnattendedRun : public EngineTest {
   // The log's lines, read as bytes (UTF-8).
   std::string Log() const { return ReadFileText(folder + "run.log"); }
 
-  CountingWindows windows;
+  RecordingWindows windows;
 };
 
 TEST_F(UnattendedRun, PackageWithPagesInstallsWithoutWindowOrMessageBox) {
   WritePackageWithPages({}, {AppFile(1, "app.txt", "installed")});
   EXPECT_EQ(Run("/S"), SetupExitCode::Done);
   EXPECT_EQ(ReadFileText(folder + "默认\\app.txt"), "installed");
-  EXPECT_TRUE(windows.calls.empty()) << windows.calls.front();
+  EXPECT_TRUE(windows.Shown().empty()) << windows.Shown().front();
   EXPECT_TRUE(boxes.empty()) << boxes.front().Text;
   // No finish action without /RUN.
   EXPECT_FALSE(StartPageWritten());
@@ -216,7 +200,7 @@ TEST_F(UnattendedRun, DiscHandoverPassesTheSwitchesOnAndEndsWithTheCopysExitCode
   SetShellExecuteForTests(nullptr);
   EXPECT_EQ(result, SetupExitCode::BadInstallFolder);
   EXPECT_EQ(gCopyParameters, wintext::ToWide("-1 /S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App"));
-  EXPECT_TRUE(windows.calls.empty());
+  EXPECT_TRUE(windows.Shown().empty());
 }
 
 TEST_F(UnattendedRun, LogHoldsEveryStepOfTheRun) {
