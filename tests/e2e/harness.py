@@ -290,17 +290,19 @@ def wait_for_prefix(prefix: pathlib.Path, timeout=60, user=None) -> bool:
     """Waits until nothing runs in the prefix any more, at most `timeout` seconds; then ends what
     still runs there (that prefix only). False when something had to be ended. A prefix handed to
     `user` has that user's Wine server, whose socket wine-run --as keeps in <prefix>/.wine-tmp."""
-    env = {**os.environ, "WINEPREFIX": str(prefix)}
-    server = [WINESERVER]
-    if user:
-        server = ["runuser", "-u", user, "--", "env", f"WINEPREFIX={prefix}", f"TMPDIR={prefix / '.wine-tmp'}",
-                  WINESERVER]
     try:
-        subprocess.run(server + ["-w"], env=env, timeout=timeout)
+        subprocess.run(wine_server(prefix, user) + ["-w"], timeout=timeout)
         return True
     except subprocess.TimeoutExpired:
-        subprocess.run(server + ["-k"], env=env, timeout=30, stderr=subprocess.DEVNULL)
+        subprocess.run(wine_server(prefix, user) + ["-k"], timeout=30, stderr=subprocess.DEVNULL)
         return False
+
+
+def wine_server(prefix: pathlib.Path, user=None) -> list:
+    """The command of the prefix's Wine server (add -w or -k), as the user the prefix belongs to."""
+    if not user:
+        return ["env", f"WINEPREFIX={prefix}", WINESERVER]
+    return ["runuser", "-u", user, "--", "env", f"WINEPREFIX={prefix}", f"TMPDIR={prefix / '.wine-tmp'}", WINESERVER]
 
 
 # The unprivileged user the tests that need one run Windows programs as (wine-run --as). Such a
