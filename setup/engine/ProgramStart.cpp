@@ -132,6 +132,7 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
     return SetupExitCode::Cancelled;
   }
   FinishRun(engine, options);
+  if (engine.FSkippedFiles > 0) runlog::Write("跳过的文件：" + std::to_string(engine.FSkippedFiles) + " 个");
   // Without the wizard nobody read the messages about skipped files: the exit code tells.
   const bool withoutWizard = !engine.HasWizardPages() || silent;
   return withoutWizard && engine.FSkippedFiles > 0 ? SetupExitCode::FilesSkipped : SetupExitCode::Done;

@@ -4,6 +4,7 @@
 
 #include "engine/InstallWizard.h"
 #include "engine/RunLog.h"
+#include "engine/SetupError.h"
 #include "engine/WinFiles.h"
 #include "settings/FileNames.h"
 #include "settings/GbkText.h"
@@ -50,7 +51,15 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
   // say): each is made a valid name, so none can fail the install or lead out of its folder.
   std::string folder = base + "\\" + MakeValidFolderPath(rest);
   if (EndsWithBackslash(folder)) folder.pop_back();
-  if (!DirectoryExists(folder)) FUnsLib->CreateDirs(folder);
+  if (!DirectoryExists(folder)) {
+    try {
+      FUnsLib->CreateDirs(folder);
+    } catch (const SetupError& error) {
+      // A shortcut that cannot be saved is passed over, and so is one whose folder cannot be made.
+      runlog::Write(std::string("未创建快捷方式：") + error.what());
+      return;
+    }
+  }
 
   const std::string name = MakeValidFileName(shortcut.Name);
   const std::string linkName = name + ".lnk";

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/SetupError.h"
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
 #include "settings/TextRoutines.h"
@@ -28,13 +29,24 @@ bool SetString(HKEY key, const char* name, const std::string& value) {
 void TCustomUnsLib::CreateDirs(const std::string& folder) {
   TStringList pieces = SplitText(folder, "\\");
   // A UNC path keeps its leading backslashes on the first level.
-  std::string level = folder.rfind("\\\\", 0) == 0 ? "\\\\" : "";
+  const bool unc = folder.rfind("\\\\", 0) == 0;
+  std::string level = unc ? "\\\\" : "";
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     level += (i == 0 ? "" : "\\") + pieces[i];
     if (i == 0 && level.size() == 2 && level[1] == ':') continue;  // the drive itself
+    if (unc && i < 2) continue;  // the server and its share cannot be made
     if (DirectoryExists(level)) continue;
-    // Only what was really created is recorded (a share root, say, cannot be).
-    if (ForceDirectories(level)) AddFile(level, 0, kUnsFolder);
+    // Only what was really created is recorded.
+    if (CreateDirectoryW(wintext::ToWide(level).c_str(), nullptr)) {
+      AddFile(level, 0, kUnsFolder);
+      continue;
+    }
+    const DWORD error = GetLastError();
+    // Made by another program meanwhile: there, but not ours to remove.
+    if (DirectoryExists(level)) continue;
+    // Nothing could be written into it anyway; saying so now names the folder and the cause,
+    // where the first file in it would only meet "path not found".
+    throw SetupError("无法创建文件夹“" + level + "”：" + SystemErrorText(error));
   }
 }
 

@@ -145,7 +145,10 @@ OutputFile OutputFile::CreateTemporary(const std::string& folder) {
                        (error == ERROR_ACCESS_DENIED && GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES);
     if (!taken) break;
   }
-  throw SetupError("无法创建临时文件“" + path + "”：" + SystemErrorText(error));
+  // The folder is what the user can do something about; the temporary name means nothing to them.
+  std::string named = folder;
+  if (named.size() > 3 && EndsWithBackslash(named)) named.pop_back();
+  throw SetupError("无法在文件夹“" + named + "”中创建临时文件：" + SystemErrorText(error));
 }
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {

@@ -10,6 +10,7 @@ Paths come from the environment (ctest sets them):
 import json
 import os
 import pathlib
+import pwd
 import shutil
 import subprocess
 import sys
@@ -101,12 +102,16 @@ class Package:
 
 
 class Installed:
-    """A prefix after an install: the Windows side seen from the host."""
+    """A prefix after an install: the Windows side seen from the host. With `user`, every Windows
+    program in it runs as that user (Wine refuses a prefix owned by someone else), and the host
+    paths in `kept` keep the owner and permissions the test gave them (wine-run --keep-owner)."""
 
-    def __init__(self, prefix: pathlib.Path, exit_code: int, output: str):
+    def __init__(self, prefix: pathlib.Path, exit_code: int, output: str, user=None, kept=()):
         self.prefix = prefix
         self.exit_code = exit_code
         self.output = output
+        self.user = user
+        self.kept = list(kept)
 
     @property
     def profile(self) -> str:
@@ -125,8 +130,13 @@ class Installed:
 
     def wine(self, *args, timeout=120) -> subprocess.CompletedProcess:
         # wine-run keeps its own time limit; this one only catches wine-run itself hanging.
-        return subprocess.run([str(WINE_RUN), "--prefix", str(self.prefix), "--timeout", str(timeout), *args],
+        return subprocess.run([str(WINE_RUN), "--prefix", str(self.prefix), "--timeout", str(timeout),
+                               *as_user(self.user, self.kept), *args],
                               capture_output=True, timeout=timeout + 60)
+
+    def wait(self, timeout=60) -> bool:
+        """wait_for_prefix for this prefix, as the user its programs run as."""
+        return wait_for_prefix(self.prefix, timeout, self.user)
 
     def registry(self, key: str) -> dict:
         """The values of one key as {name: (type, data)}; '@' is the default value. {} when absent."""
@@ -233,13 +243,16 @@ def fresh_prefix() -> pathlib.Path:
     return prefix
 
 
-def install(program: pathlib.Path, *args, timeout=300, user=None, prepare=None) -> "Installed":
+def install(program: pathlib.Path, *args, timeout=300, user=None, prepare=None, keep_owner=()) -> "Installed":
     """Copies the installer's folder onto drive C: of a fresh prefix (as a disc or a download
     would be) and runs it there as C:\\media\\<name>; the prefix is kept for inspection.
     `args` defaults to "-1" (what the elevated copy receives: any argument skips the elevated
     relaunch); pass args=() through `no_arguments=True`-style calls with install_plain().
-    `prepare(prefix)` runs before the installer starts."""
-    return run_installer(program, args or ("-1",), timeout=timeout, user=user, prepare=prepare)
+    `prepare(prefix)` runs before the installer starts, as root. With `user` the installer runs
+    as that user, who then owns the prefix, except for the Windows paths in `keep_owner`
+    ("C:\\Locked"), which keep the owner and permissions `prepare` gave them."""
+    return run_installer(program, args or ("-1",), timeout=timeout, user=user, prepare=prepare,
+                         keep_owner=keep_owner)
 
 
 def install_plain(program: pathlib.Path, timeout=300) -> "Installed":
@@ -247,36 +260,67 @@ def install_plain(program: pathlib.Path, timeout=300) -> "Installed":
     return run_installer(program, (), timeout=timeout)
 
 
-def run_installer(program, args, timeout=300, user=None, prepare=None) -> "Installed":
+def run_installer(program, args, timeout=300, user=None, prepare=None, keep_owner=()) -> "Installed":
     prefix = fresh_prefix()
     media = prefix / "drive_c" / "media"
     shutil.copytree(program.parent, media)
     if prepare:
         prepare(prefix)
-    command = [str(WINE_RUN), "--prefix", str(prefix), "--timeout", str(timeout)]
-    if user:
-        command += ["--as", user]
+    kept = [Installed(prefix, None, "").host(path) for path in keep_owner]
+    command = [str(WINE_RUN), "--prefix", str(prefix), "--timeout", str(timeout), *as_user(user, kept)]
     result = subprocess.run(command + ["C:\\media\\" + program.name, *args], capture_output=True,
                             timeout=timeout + 60)
     # Let everything the installer started finish before looking (wine-run waited already, within
     # its time limit; this only makes sure).
-    wait_for_prefix(prefix)
-    return Installed(prefix, result.returncode, (result.stdout + result.stderr).decode(errors="replace"))
+    wait_for_prefix(prefix, user=user)
+    return Installed(prefix, result.returncode, (result.stdout + result.stderr).decode(errors="replace"), user, kept)
+
+
+def as_user(user, kept) -> list:
+    """wine-run's options that run a program as `user`, the host paths `kept` keeping their owner."""
+    if not user:
+        return []
+    return ["--as", user] + [option for path in kept for option in ("--keep-owner", str(path))]
 
 
 WINESERVER = "/usr/lib/wine/wineserver"
 
 
-def wait_for_prefix(prefix: pathlib.Path, timeout=60) -> bool:
+def wait_for_prefix(prefix: pathlib.Path, timeout=60, user=None) -> bool:
     """Waits until nothing runs in the prefix any more, at most `timeout` seconds; then ends what
-    still runs there (that prefix only). False when something had to be ended."""
-    env = {**os.environ, "WINEPREFIX": str(prefix)}
+    still runs there (that prefix only). False when something had to be ended. A prefix handed to
+    `user` has that user's Wine server, whose socket wine-run --as keeps in <prefix>/.wine-tmp."""
     try:
-        subprocess.run([WINESERVER, "-w"], env=env, timeout=timeout)
+        subprocess.run(wine_server(prefix, user) + ["-w"], timeout=timeout)
         return True
     except subprocess.TimeoutExpired:
-        subprocess.run([WINESERVER, "-k"], env=env, timeout=30, stderr=subprocess.DEVNULL)
+        subprocess.run(wine_server(prefix, user) + ["-k"], timeout=30, stderr=subprocess.DEVNULL)
         return False
+
+
+def wine_server(prefix: pathlib.Path, user=None) -> list:
+    """The command of the prefix's Wine server (add -w or -k), as the user the prefix belongs to."""
+    if not user:
+        return ["env", f"WINEPREFIX={prefix}", WINESERVER]
+    return ["runuser", "-u", user, "--", "env", f"WINEPREFIX={prefix}", f"TMPDIR={prefix / '.wine-tmp'}", WINESERVER]
+
+
+# The unprivileged user the tests that need one run Windows programs as (wine-run --as). Such a
+# test needs root (to hand the prefix over and to make what the user may not change).
+UNPRIVILEGED_USER = os.environ.get("E2E_UNPRIVILEGED_USER", "nobody")
+
+
+def unprivileged_user_missing() -> str:
+    """Why the tests that run as the unprivileged user cannot run here; empty when they can."""
+    if os.geteuid() != 0:
+        return "handing a prefix to another user needs root"
+    if shutil.which("runuser") is None:
+        return "runuser is missing"
+    try:
+        pwd.getpwnam(UNPRIVILEGED_USER)
+    except KeyError:
+        return f"there is no user {UNPRIVILEGED_USER} (E2E_UNPRIVILEGED_USER names another)"
+    return ""
 
 
 class E2ETestCase(unittest.TestCase):

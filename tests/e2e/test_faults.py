@@ -1,5 +1,6 @@
 """Faults an install meets on real machines: a disk that fills up part way, an installer killed
 at any moment."""
+import concurrent.futures
 import os
 import pathlib
 import random
@@ -14,6 +15,10 @@ import harness
 FAILED = 1
 OVERWRITE = 0x0004
 DISK_SIZE = 4 * 1024 * 1024
+# Where a killed install is cut, as the share of its files' bytes written (every method): at its
+# start, through the small files, inside and at the end of chunk.bin (0.4 % to 31.6 %), inside
+# large.bin, and once every file is new.
+KILL_POINTS = (0.0, 0.001, 0.1, 0.2, 0.3, 0.4, 0.55, 0.7, 0.85, 1.0)
 
 
 def can_mount() -> bool:
@@ -78,19 +83,22 @@ class Faults(harness.E2ETestCase):
                  "large.bin": 11 * 1024 * 1024 + 3}
         new = {name: rng.randbytes(size) for name, size in sizes.items()}
         old = {name: b"older " + name.encode() for name in sizes}
+        points = []
         for method in (1, 2):
-            with self.subTest(method=method):
-                pkg = self.package(f"m{method}")
-                pkg.setting("", "产品名称", "中断测试")
-                pkg.setting("安装文件夹", "默认安装路径", "C:\\App")
-                for name, data in new.items():
-                    pkg.file(name, data, "操作系统\\默认安装文件夹", flags=OVERWRITE)
-                program = pkg.build(method=method)
-                whole = self.timed_run(program, old)
-                # Six moments spread over the run, from its start to its very end (each method;
-                # every moment costs a prefix and two runs).
-                for step in range(6):
-                    self.kill_and_check(program, old, new, whole * step / 5)
+            pkg = self.package(f"m{method}")
+            pkg.setting("", "产品名称", "中断测试")
+            pkg.setting("安装文件夹", "默认安装路径", "C:\\App")
+            for name, data in new.items():
+                pkg.file(name, data, "操作系统\\默认安装文件夹", flags=OVERWRITE)
+            program = pkg.build(method=method)
+            points += [(method, program, share) for share in KILL_POINTS]
+        # Every kill point costs a fresh prefix and two runs, so several run at once, bounded by the
+        # machine's cores; a point is a share of the copying done, so a busy machine moves none.
+        jobs = max(1, (os.cpu_count() or 2) // 2)
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            problems = [problem for problem in pool.map(lambda point: self.kill_and_check(old, new, *point), points)
+                        if problem]
+        self.assertEqual(problems, [])
 
     def fresh_media_prefix(self, program, old):
         prefix = harness.fresh_prefix()
@@ -107,42 +115,77 @@ class Faults(harness.E2ETestCase):
                                  "C:\\media\\" + program.name, "/S"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def timed_run(self, program, old) -> float:
-        prefix, _ = self.fresh_media_prefix(program, old)
-        began = time.monotonic()
-        runner = self.start(prefix, program)
-        self.assertEqual(runner.wait(), 0)
-        return time.monotonic() - began
+    @staticmethod
+    def installer_processes(prefix, program) -> list:
+        """The installer's own Wine processes in this prefix."""
+        found = subprocess.run(["pgrep", "-f", "C:.media." + program.name], capture_output=True, text=True)
+        pids = []
+        for pid in found.stdout.split():
+            try:
+                if f"WINEPREFIX={prefix}\0".encode() in pathlib.Path(f"/proc/{pid}/environ").read_bytes():
+                    pids.append(int(pid))
+            except (FileNotFoundError, ProcessLookupError, PermissionError):
+                pass
+        return pids
 
-    def kill_and_check(self, program, old, new, after: float):
+    @staticmethod
+    def copied_share(app, new) -> float:
+        """How much of the files' bytes has been written, as seen in the folder: the files that hold
+        their new size (no old one has it) and the temporary file being written."""
+        total = sum(len(data) for data in new.values())
+        sizes = {}
+        for entry in os.scandir(app):
+            try:
+                sizes[entry.name] = entry.stat().st_size
+            except FileNotFoundError:  # a temporary file that just took its name
+                pass
+        done = sum(len(data) for name, data in new.items() if sizes.get(name) == len(data))
+        done += max((size for name, size in sizes.items() if name.startswith("kv_")), default=0)
+        return done / total
+
+    def kill_and_check(self, old, new, method, program, share: float):
+        """What is wrong after a kill once `share` of the copying is done (0: as soon as the
+        installer's process is there), and after a new run over it; None when nothing is. Runs
+        beside other kill points, so it reports instead of asserting."""
+        where = f"method {method}, killed at {share:.0%} copied"
         prefix, app = self.fresh_media_prefix(program, old)
         runner = self.start(prefix, program)
-        time.sleep(after)
+        deadline = time.monotonic() + 240
+        while not (pids := self.installer_processes(prefix, program)):
+            if runner.poll() is not None or time.monotonic() > deadline:
+                return f"{where}: the installer's process was never seen (wine-run: {runner.poll()})"
+            time.sleep(0.02)
+        while share > 0 and self.copied_share(app, new) < share and runner.poll() is None:
+            if time.monotonic() > deadline:
+                return f"{where}: the copying did not get there"
+            time.sleep(0.0005)
         # kill -9 of the installer's own Wine process, as Task Manager or a power cut would end it.
-        found = subprocess.run(["pgrep", "-f", "C:.media." + program.name], capture_output=True, text=True)
-        for pid in found.stdout.split():
-            environ = pathlib.Path(f"/proc/{pid}/environ")
+        for pid in pids:
             try:
-                if f"WINEPREFIX={prefix}".encode() in environ.read_bytes():
-                    os.kill(int(pid), signal.SIGKILL)
-            except (FileNotFoundError, ProcessLookupError, PermissionError):
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
                 pass
         runner.wait()
         for name in new:
-            data = (app / name).read_bytes()
-            self.assertIn(data, (old[name], new[name]), f"{name} after a kill at {after:.1f} s")
+            if (app / name).read_bytes() not in (old[name], new[name]):
+                return f"{where}: {name} holds neither its old nor its new bytes"
         left = {p.name for p in app.iterdir()} - set(new)
-        self.assertTrue(all(n.startswith("kv_") and n.endswith(".tmp") for n in left), left)
+        if not all(n.startswith("kv_") and n.endswith(".tmp") for n in left):
+            return f"{where}: left beside the files: {sorted(left)}"
 
         # A new run over the killed one completes and leaves no temporary file of its own.
         rerun = subprocess.run([str(harness.WINE_RUN), "--prefix", str(prefix), "--timeout", "300",
                                 "C:\\media\\" + program.name, "/S"], capture_output=True)
-        self.assertEqual(rerun.returncode, 0, rerun.stdout + rerun.stderr)
+        if rerun.returncode != 0:
+            return f"{where}: the new run ended with {rerun.returncode}: {rerun.stdout + rerun.stderr!r}"
         for name in new:
-            self.assertEqual((app / name).read_bytes(), new[name], name)
-        self.assertEqual({p.name for p in app.iterdir()} - set(new) - left, set())
+            if (app / name).read_bytes() != new[name]:
+                return f"{where}: after the new run {name} does not hold its new bytes"
+        own = {p.name for p in app.iterdir()} - set(new) - left
+        if own:
+            return f"{where}: the new run left {sorted(own)}"
         shutil.rmtree(prefix, ignore_errors=True)
-
+        return None
 
 if __name__ == "__main__":
     unittest.main()

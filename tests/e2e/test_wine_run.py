@@ -2,10 +2,12 @@
 running, and refuses a program that Windows could only reach by a path it cannot use."""
 import os
 import pathlib
+import pwd
 import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 import harness
 
@@ -63,3 +65,28 @@ class WineRun(harness.E2ETestCase):
         result, _ = self.wine_run(str(inside / "marker.exe"), timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         self.assertTrue((inside / "marker.exe.ran").exists())
+
+    @unittest.skipIf(harness.unprivileged_user_missing(), harness.unprivileged_user_missing())
+    def test_run_as_another_user_the_prefix_is_theirs_except_what_is_kept(self):
+        user = harness.UNPRIVILEGED_USER
+        drive = self.prefix / "drive_c"
+        kept = drive / "Kept"
+        kept.mkdir()
+        (kept / "root.txt").write_bytes(b"root's")
+        (kept / "root.txt").chmod(0o644)
+        kept.chmod(0o555)
+        result, _ = self.wine_run("--as", user, "--keep-owner", str(kept), "cmd", "/c",
+                                  "echo x> C:\\Kept\\new.txt & echo y> C:\\mine.txt", timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        uid = pwd.getpwnam(user).pw_uid
+        self.assertEqual((drive / "mine.txt").stat().st_uid, uid)
+        self.assertEqual(self.prefix.stat().st_uid, uid)
+        self.assertFalse((kept / "new.txt").exists())
+        self.assertEqual([(p.stat().st_uid, p.stat().st_mode & 0o7777) for p in (kept, kept / "root.txt")],
+                         [(0, 0o555), (0, 0o644)])
+        self.assertTrue(harness.wait_for_prefix(self.prefix, timeout=10, user=user))
+
+        # A path outside the prefix is no part of the hand-over to keep.
+        result, _ = self.wine_run("--as", user, "--keep-owner", str(self.work), "cmd", "/c", "rem", timeout=60)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("lies outside the prefix", result.stderr.decode(errors="replace"))

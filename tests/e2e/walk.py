@@ -23,7 +23,6 @@ from typing import Callable, Optional
 import harness
 
 ARTIFACTS = pathlib.Path(os.environ.get("E2E_ARTIFACTS", pathlib.Path(tempfile.gettempdir()) / "e2e-artifacts"))
-WINESERVER = "/usr/lib/wine/wineserver"
 
 # Between the two captures that must be alike before a key is sent: long enough for a page that
 # is still being drawn, or a run between two progress reports, to show a change.
@@ -112,11 +111,15 @@ class Key:
 
 
 class Walk:
-    """setup.exe running on its own screen in a prefix."""
+    """setup.exe (or another program) running on its own screen in a prefix; with `user`, as that
+    user, the host paths `kept` keeping their owner (see harness.Installed); `env` adds to the
+    program's environment (WINEDEBUG, say)."""
 
-    def __init__(self, prefix: pathlib.Path, command: list, name: str, timeout: float):
+    def __init__(self, prefix: pathlib.Path, command: list, name: str, timeout: float, user=None, kept=(),
+                 env=None):
         self.prefix = prefix
         self.name = name
+        self.user = user
         self.deadline = time.monotonic() + timeout
         self.screen = Screen()
         self.last_capture = b""
@@ -125,7 +128,8 @@ class Walk:
         # setup's output goes to a file: a pipe nobody reads while the walk goes on could fill up.
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen([str(harness.WINE_RUN), "--prefix", str(prefix), "--timeout",
-                                         str(int(timeout)), *command], env=self.screen.env,
+                                         str(int(timeout)), *harness.as_user(user, kept), *command],
+                                        env={**self.screen.env, **(env or {})},
                                         stdout=self.log, stderr=subprocess.STDOUT)
 
     def press(self, key: Key):
@@ -203,14 +207,14 @@ class Walk:
     def close(self):
         """Ends whatever still runs in the prefix (only this walk's Wine processes) and the screen."""
         if self.process.poll() is None:
-            subprocess.run([WINESERVER, "-k"], env={**os.environ, "WINEPREFIX": str(self.prefix)})
+            subprocess.run(harness.wine_server(self.prefix, self.user) + ["-k"])
             try:
                 self.process.wait(timeout=30)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
         # Let everything the installer started finish before the prefix is looked at.
-        harness.wait_for_prefix(self.prefix)
+        harness.wait_for_prefix(self.prefix, user=self.user)
         self.screen.close()
         self.log.close()
 

@@ -228,16 +228,17 @@ TEST_F(InstallRun, DataShorterThanTheEntryNeverReplacesTheDestination) {
   EXPECT_EQ(ReadFileText(folder + "app\\data.bin"), "old content");
 }
 
-TEST_F(InstallRun, FolderThatCannotBeCreatedEndsTheRunNamingTheFile) {
+TEST_F(InstallRun, FolderThatCannotBeCreatedEndsTheRunNamingTheFolder) {
   WriteFileText(folder + "blocker", "a file where a folder should be");
   TInstallWizard& wizard = Load({}, {Installed(1, "a.txt", "a", "blocker\\sub")});
   try {
     wizard.RunInstall();
     FAIL() << "the run must end";
   } catch (const SetupError& error) {
-    EXPECT_NE(std::string(error.what()).find("kv_"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("“" + folder + "blocker”"), std::string::npos) << error.what();
   }
   EXPECT_FALSE(wizard.FInstalled);
+  EXPECT_FALSE(DirectoryExists(folder + "blocker\\sub"));
 }
 
 TEST_F(InstallRun, DiscInstallAsksForTheNextDiscUntilItIsThere) {
