@@ -29,12 +29,20 @@ void TCustomUnsLib::CreateDirs(const std::string& folder) {
   TStringList pieces = SplitText(folder, "\\");
   // A UNC path keeps its leading backslashes on the first level.
   std::string level = folder.rfind("\\\\", 0) == 0 ? "\\\\" : "";
+  std::vector<std::string> levels;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     level += (i == 0 ? "" : "\\") + pieces[i];
     if (i == 0 && level.size() == 2 && level[1] == ':') continue;  // the drive itself
-    if (DirectoryExists(level)) continue;
-    // Only what was really created is recorded (a share root, say, cannot be).
-    if (ForceDirectories(level)) AddFile(level, 0, kUnsFolder);
+    levels.push_back(level);
+  }
+  // Folders are mostly made parent first, so the search for the innermost existing level starts
+  // at the folder itself and usually stops at its parent.
+  std::size_t missing = levels.size();
+  while (missing > 0 && !DirectoryExists(levels[missing - 1])) --missing;
+  for (std::size_t i = missing; i < levels.size(); ++i) {
+    // Only what was really created is recorded (a share root, say, cannot be; a folder another
+    // program made meanwhile is not ours).
+    if (CreateDirectoryW(wintext::ToWide(levels[i]).c_str(), nullptr)) AddFile(levels[i], 0, kUnsFolder);
   }
 }
 

@@ -16,8 +16,9 @@ class TCustomUnsLib {
   TCustomUnsLib(const TCustomUnsLib&) = delete;
   TCustomUnsLib& operator=(const TCustomUnsLib&) = delete;
 
-  // Creates `folder` level by level from the drive on and records every level it creates (kind
-  // 1, flags 0), outermost first. Existing levels are not recorded.
+  // Creates the missing levels of `folder` (below its innermost existing one) and records every
+  // level it creates (kind 1, flags 0), outermost first. Existing levels are not recorded; a
+  // level that cannot be created is passed over silently.
   void CreateDirs(const std::string& folder);
   void AddFile(const std::string& path, std::uint16_t flags, std::uint8_t kind);
   void AddReg(const std::string& keyPath, const std::string& valueName);
