@@ -2,6 +2,7 @@
 // then replaces the destination in one step.
 #include <windows.h>
 
+#include <functional>
 #include <utility>
 
 #include "engine/InstallWizard.h"
@@ -17,13 +18,13 @@
 
 namespace {
 
-// The temporary file of one install: removed unless it was moved into place, so that an error
-// or a cancelled disc prompt leaves nothing half-written beside the destination.
+// The temporary file of one install: removed unless it took the destination's name, so that an
+// error or a cancelled disc prompt leaves nothing half-written beside the destination.
 class TemporaryFile {
  public:
   explicit TemporaryFile(OutputFile file) : file_(std::move(file)) {}
   ~TemporaryFile() {
-    if (keep_) return;
+    if (replaced_) return;
     file_.Close();
     DeleteFileGbk(file_.Path());
   }
@@ -31,18 +32,35 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   OutputFile& File() { return file_; }
-  // Closes the file and gives it the destination's name, replacing an existing file in one step.
-  bool MoveTo(const std::string& destination) {
-    file_.Close();
-    keep_ = MoveFileExW(wintext::ToWide(file_.Path()).c_str(), wintext::ToWide(destination).c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    return keep_;
+  // Gives the file the destination's name, replacing an existing file in one step; ERROR_SUCCESS
+  // or the Windows error (the destination then keeps what it was).
+  DWORD ReplaceDestination(const std::string& destination) {
+    const DWORD error = file_.ReplaceFile(destination);
+    replaced_ = error == ERROR_SUCCESS;
+    return error;
   }
 
  private:
   OutputFile file_;
-  bool keep_ = false;
+  bool replaced_ = false;
 };
+
+// Files whose attributes and date FinishFiles must set in its own order, after the program it
+// starts or registers has run (it might rewrite its file), or never (a registry script).
+constexpr std::uint16_t kFinishedLate =
+    format::CFF_REGSERVER | format::CFF_SELFINSTALL | format::CFF_EXECUTE | format::CFF_REGFILE;
+
+// Whether the destination exists as a file that cannot be opened for reading with exclusive
+// sharing: FileExists and FileInUse in one open when the file is free or missing.
+bool ExistingFileInUse(const std::string& path) {
+  UniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.Valid()) return false;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+  // A folder cannot be opened this way either, and is no file in use.
+  return FileExists(path);
+}
 
 }  // namespace
 
@@ -52,27 +70,31 @@ bool TInstallWizard::FileInUse(const std::string& path) {
   return !file.Valid();
 }
 
-bool TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source) {
+TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file,
+                                                        std::unique_ptr<format::ByteSource>& source) {
   const std::string& destination = file.FileName;
-  std::string folder = ExtractFilePath(destination);
-  std::string folderWithoutSlash = folder;
-  if (EndsWithBackslash(folderWithoutSlash)) folderWithoutSlash.pop_back();
-  if (!folderWithoutSlash.empty() && !DirectoryExists(folderWithoutSlash)) FUnsLib->CreateDirs(folderWithoutSlash);
+  const std::string folder = ExtractFilePath(destination);
 
-  if (FileExists(destination) && FileInUse(destination)) {
+  if (ExistingFileInUse(destination)) {
     ShowInfo("\"" + destination + "\"文件被其它的程序占用，请退出相应程序后，点击确定按钮再试！");
-    if (FileExists(destination) && FileInUse(destination)) {
+    if (ExistingFileInUse(destination)) {
       ShowInfo("\"" + destination + "\"文件被其它的程序占用，安装程序将跳过此文件，进行后续的安装。");
       FProgressDone += file.FileSize;
       ++FSkippedFiles;
       runlog::Write("跳过（文件被其它程序占用）：" + destination);
-      return false;
+      return TFileResult::Skipped;
     }
   }
 
+  // Folders are made before the files (CopyFiles), so the folder is tested only when the
+  // temporary file cannot be created for want of it.
+  std::string folderWithoutSlash = folder;
+  if (EndsWithBackslash(folderWithoutSlash)) folderWithoutSlash.pop_back();
+  std::function<void()> makeFolder;
+  if (!folderWithoutSlash.empty()) makeFolder = [&] { FUnsLib->CreateDirs(folderWithoutSlash); };
   std::unique_ptr<TemporaryFile> created;
   try {
-    created = std::make_unique<TemporaryFile>(OutputFile::CreateTemporary(folder));
+    created = std::make_unique<TemporaryFile>(OutputFile::CreateTemporary(folder, makeFolder));
   } catch (const SetupError& error) {
     throw SetupError("无法安装文件“" + destination + "”。" + error.what());
   }
@@ -108,14 +130,21 @@ bool TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr
   }
   // A destination that cannot be replaced keeps what it was; the new copy is dropped, the user
   // told, and the run goes on, as for a file in use.
-  if (!temporary.MoveTo(destination)) {
-    const DWORD cause = GetLastError();
+  const DWORD cause = temporary.ReplaceDestination(destination);
+  if (cause != ERROR_SUCCESS) {
     ++FSkippedFiles;
     runlog::Write("未能替换（保留原文件）：" + destination + "：" + SystemErrorText(cause));
     ShowInfo("\"" + destination + "\"文件无法替换（" + SystemErrorText(cause) + "），安装程序将跳过此文件，进行后续的安装。");
-    return false;
+    return TFileResult::Skipped;
   }
-  return true;
+  // The handle still open on the installed file sets what FinishFiles would set by name later,
+  // two opens fewer per file; after a move by name the handle is gone and FinishFiles does it.
+  if ((file.Flags & kFinishedLate) != 0) return TFileResult::Installed;
+  FILETIME lastWrite;
+  const bool dated = FileTimeFor(file.FileDate, lastWrite);
+  const bool finished =
+      temporary.File().SetTimeAndAttributes(dated ? &lastWrite : nullptr, FileAttributesFor(file.Flags, false));
+  return finished ? TFileResult::InstalledAndFinished : TFileResult::Installed;
 }
 
 std::uint64_t TInstallWizard::UnpackBlock(format::ByteSource& source, OutputFile& target,
@@ -147,10 +176,11 @@ std::uint64_t TInstallWizard::UnpackBlock(format::ByteSource& source, OutputFile
 void TInstallWizard::CreateFolder(const TCOMPILE_FILE_DATA& folder) {
   std::string path = folder.FileName;
   if (EndsWithBackslash(path)) path.pop_back();
-  if (!path.empty() && !DirectoryExists(path)) FUnsLib->CreateDirs(path);
+  // CreateDirs looks at the innermost level first: an existing folder costs that one test.
+  if (!path.empty()) FUnsLib->CreateDirs(path);
 }
 
-void TInstallWizard::SetFileAttr(const std::string& path, std::uint16_t flags, bool reset) {
+DWORD TInstallWizard::FileAttributesFor(std::uint16_t flags, bool reset) {
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   if (!reset) {
     if ((flags & format::CFF_READONLY) != 0) attributes |= FILE_ATTRIBUTE_READONLY;
@@ -158,18 +188,27 @@ void TInstallWizard::SetFileAttr(const std::string& path, std::uint16_t flags, b
     // Normal may only stand alone.
     if (attributes != FILE_ATTRIBUTE_NORMAL) attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
   }
+  return attributes;
+}
+
+void TInstallWizard::SetFileAttr(const std::string& path, std::uint16_t flags, bool reset) {
   std::string target = path;
   if (target.size() > 3 && EndsWithBackslash(target)) target.pop_back();  // a folder record's path
-  SetFileAttributesW(wintext::ToWide(target).c_str(), attributes);
+  SetFileAttributesW(wintext::ToWide(target).c_str(), FileAttributesFor(flags, reset));
+}
+
+bool TInstallWizard::FileTimeFor(double fileDate, FILETIME& utc) {
+  TDosDateTime dos;
+  if (!ToDosDateTime(fileDate, dos)) return false;
+  WORD dosDate = static_cast<WORD>(((dos.Year - 1980) << 9) | (dos.Month << 5) | dos.Day);
+  WORD dosTime = static_cast<WORD>((dos.Hour << 11) | (dos.Minute << 5) | (dos.Second / 2));
+  FILETIME local;
+  return DosDateTimeToFileTime(dosDate, dosTime, &local) && LocalFileTimeToFileTime(&local, &utc);
 }
 
 void TInstallWizard::SetFileDate(const std::string& path, double fileDate) {
-  TDosDateTime dos;
-  if (!ToDosDateTime(fileDate, dos)) return;
-  WORD dosDate = static_cast<WORD>(((dos.Year - 1980) << 9) | (dos.Month << 5) | dos.Day);
-  WORD dosTime = static_cast<WORD>((dos.Hour << 11) | (dos.Minute << 5) | (dos.Second / 2));
-  FILETIME local, utc;
-  if (!DosDateTimeToFileTime(dosDate, dosTime, &local) || !LocalFileTimeToFileTime(&local, &utc)) return;
+  FILETIME utc;
+  if (!FileTimeFor(fileDate, utc)) return;
   // Writing times needs attribute-writing access only, which a read-only file still grants.
   UniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), FILE_WRITE_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -97,7 +97,9 @@ void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
     if (file.FileType == kFile && Has(file, format::CFF_OVERWRITE)) FProgressTotal += file.FileSize;
   }
   const std::string version = VersionText();
-  for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
+  FFinishedFiles.assign(FInfo->FFileList.size(), false);
+  for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
+    const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
     if (file.FileType != kFile) continue;
     FCurrentFile = file.FileName;
     bool eligible = MatchesOSFilter(file.OSVersions, version);
@@ -106,15 +108,16 @@ void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
       runlog::Write((eligible ? "跳过（文件已存在，不覆盖）：" : "跳过（不用于此 Windows 版本）：") + file.FileName);
       continue;
     }
-    bool installed = false;
+    TFileResult result = TFileResult::Skipped;
     try {
-      installed = InstallFile(file, source);
+      result = InstallFile(file, source);
     } catch (const std::exception& error) {
       runlog::Write("失败：" + file.FileName + "：" + error.what());
       throw;
     }
+    FFinishedFiles[index] = result == TFileResult::InstalledAndFinished;
     // A skipped file is recorded all the same: it is the package's file at its place.
-    if (installed) runlog::Write("已安装：" + file.FileName + "（" + std::to_string(file.FileSize) + " 字节）");
+    if (result != TFileResult::Skipped) runlog::Write("已安装：" + file.FileName + "（" + std::to_string(file.FileSize) + " 字节）");
     FUnsLib->AddFile(file.FileName, file.Flags, kUnsFile);
   }
 }
@@ -133,7 +136,8 @@ void TInstallWizard::CreateShortcuts() {
 }
 
 void TInstallWizard::FinishFiles() {
-  for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
+  for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
+    const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
     if (file.FileType == kFile) {
       if (Has(file, format::CFF_AUTORUN)) AddAutoRun(file.FileName);
       if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, true);
@@ -146,7 +150,7 @@ void TInstallWizard::FinishFiles() {
       if (Has(file, format::CFF_REGFILE)) {
         ImportRegFile(file.FileName);
         DeleteFileGbk(file.FileName);
-      } else {
+      } else if (index >= FFinishedFiles.size() || !FFinishedFiles[index]) {
         SetFileAttr(file.FileName, file.Flags, false);
         SetFileDate(file.FileName, file.FileDate);
       }

@@ -74,10 +74,17 @@ class TInstallWizard : public TCustomInstallWizard {
   std::string VersionText() const;
 
   // --- One file (FileInstall.cpp) ---------------------------------------------------------
-  // Installs one file record through a temporary file beside its destination. In disc mode
-  // `source` is replaced by the volume each block needs.
-  // Returns false when the file was skipped because another program keeps it open.
-  bool InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source);
+  enum class TFileResult {
+    Skipped,    // in use, or the new copy could not take the destination's name
+    Installed,  // FinishFiles still owes it its attributes and date
+    // Its attributes and date were set through the temporary file's handle as it took the
+    // destination's name (a file the run starts, registers or imports is never one of these)
+    InstalledAndFinished,
+  };
+  // Installs one file record through a temporary file beside its destination, creating the
+  // destination's folder (recorded for the uninstaller) when it is missing. In disc mode `source`
+  // is replaced by the volume each block needs.
+  TFileResult InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source);
   // Appends one block's decoded bytes to `target`, raising the install progress per chunk;
   // returns the bytes written.
   std::uint64_t UnpackBlock(format::ByteSource& source, OutputFile& target, const format::TPACKAGE_BLOCK& block,
@@ -85,8 +92,12 @@ class TInstallWizard : public TCustomInstallWizard {
   static bool FileInUse(const std::string& path);
   void CreateFolder(const TCOMPILE_FILE_DATA& folder);
   static void SetFileAttr(const std::string& path, std::uint16_t flags, bool reset);
+  // The attributes SetFileAttr gives.
+  static DWORD FileAttributesFor(std::uint16_t flags, bool reset);
   // Sets the last-write time from a local date and time (day count), in the DOS 2-second form.
   static void SetFileDate(const std::string& path, double fileDate);
+  // The UTC file time SetFileDate sets; false for a date the DOS form cannot hold (nothing is set).
+  static bool FileTimeFor(double fileDate, FILETIME& utc);
 
   // --- Destination paths (PathResolution.cpp) ---------------------------------------------
   std::string ResolveFolder(const std::string& spec) const;
@@ -123,6 +134,8 @@ class TInstallWizard : public TCustomInstallWizard {
   bool FInstalled = false;
   // Destination files the run left as they were: in use, or the new copy could not take their name.
   int FSkippedFiles = 0;
+  // Per record of FInfo->FFileList: whether CopyFiles already gave it its attributes and date.
+  std::vector<bool> FFinishedFiles;
 
  private:
   bool FQuitRequested = false;

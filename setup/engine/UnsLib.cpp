@@ -31,22 +31,29 @@ void TCustomUnsLib::CreateDirs(const std::string& folder) {
   // A UNC path keeps its leading backslashes on the first level.
   const bool unc = folder.rfind("\\\\", 0) == 0;
   std::string level = unc ? "\\\\" : "";
+  std::vector<std::string> levels;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     level += (i == 0 ? "" : "\\") + pieces[i];
     if (i == 0 && level.size() == 2 && level[1] == ':') continue;  // the drive itself
     if (unc && i < 2) continue;  // the server and its share cannot be made
-    if (DirectoryExists(level)) continue;
+    levels.push_back(level);
+  }
+  // Folders are mostly made parent first, so the search for the innermost existing level starts
+  // at the folder itself and usually stops at its parent.
+  std::size_t missing = levels.size();
+  while (missing > 0 && !DirectoryExists(levels[missing - 1])) --missing;
+  for (std::size_t i = missing; i < levels.size(); ++i) {
     // Only what was really created is recorded.
-    if (CreateDirectoryW(wintext::ToWide(level).c_str(), nullptr)) {
-      AddFile(level, 0, kUnsFolder);
+    if (CreateDirectoryW(wintext::ToWide(levels[i]).c_str(), nullptr)) {
+      AddFile(levels[i], 0, kUnsFolder);
       continue;
     }
     const DWORD error = GetLastError();
     // Made by another program meanwhile: there, but not ours to remove.
-    if (DirectoryExists(level)) continue;
+    if (DirectoryExists(levels[i])) continue;
     // Nothing could be written into it anyway; saying so now names the folder and the cause,
     // where the first file in it would only meet "path not found".
-    throw SetupError("无法创建文件夹“" + level + "”：" + SystemErrorText(error));
+    throw SetupError("无法创建文件夹“" + levels[i] + "”：" + SystemErrorText(error));
   }
 }
 

@@ -16,10 +16,10 @@ class TCustomUnsLib {
   TCustomUnsLib(const TCustomUnsLib&) = delete;
   TCustomUnsLib& operator=(const TCustomUnsLib&) = delete;
 
-  // Creates `folder` level by level from the drive on and records every level it creates (kind
-  // 1, flags 0), outermost first. Existing levels are not recorded. Throws SetupError naming the
-  // first level that cannot be created, with the system's cause; the levels made before it stay,
-  // recorded.
+  // Creates the missing levels of `folder` (below its innermost existing one) and records every
+  // level it creates (kind 1, flags 0), outermost first. Existing levels are not recorded. Throws
+  // SetupError naming the first level that cannot be created, with the system's cause; the levels
+  // made before it stay, recorded.
   void CreateDirs(const std::string& folder);
   void AddFile(const std::string& path, std::uint16_t flags, std::uint8_t kind);
   void AddReg(const std::string& keyPath, const std::string& valueName);

@@ -2,6 +2,9 @@
 
 #include <ntsecapi.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/SetupError.h"
 #include "settings/GbkText.h"
 #include "settings/TextRoutines.h"
@@ -24,7 +27,51 @@ std::uint64_t RandomNumber() {
   return static_cast<std::uint64_t>(counter.QuadPart) * 0x9E3779B97F4A7C15ull ^ GetCurrentProcessId();
 }
 
+FileInformationSetter& SetterSlot() {
+  static FileInformationSetter setter = reinterpret_cast<FileInformationSetter>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetFileInformationByHandle")));
+  return setter;
+}
+
+// How a system or file system says it cannot rename through a handle (ERROR_PROC_NOT_FOUND: the
+// function itself is missing); a move by name still can.
+bool HandleRenameRefused(DWORD error) {
+  return error == ERROR_PROC_NOT_FOUND || error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+         error == ERROR_INVALID_FUNCTION;
+}
+
+// Runs `replace` once more with a read-only `destination` made writable, when that is why it was
+// refused; the destination gets its attributes back when the second try fails as well.
+template <typename Replace>
+DWORD RetryOverReadOnly(DWORD error, const std::wstring& destination, Replace replace) {
+  if (error != ERROR_ACCESS_DENIED) return error;
+  const DWORD attributes = GetFileAttributesW(destination.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return error;
+  }
+  DWORD writable = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (writable == 0) writable = FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileAttributesW(destination.c_str(), writable)) return error;
+  error = replace();
+  if (error != ERROR_SUCCESS) SetFileAttributesW(destination.c_str(), attributes);
+  return error;
+}
+
+DWORD MoveByName(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? ERROR_SUCCESS
+                                                                                                  : GetLastError();
+}
+
 }  // namespace
+
+FileInformationSetter SetFileInformationFunction() { return SetterSlot(); }
+
+FileInformationSetter ReplaceSetFileInformationFunction(FileInformationSetter replacement) {
+  FileInformationSetter previous = SetterSlot();
+  SetterSlot() = replacement;
+  return previous;
+}
 
 bool FileExists(const std::string& path) {
   DWORD attributes = Attributes(path);
@@ -116,13 +163,14 @@ void FileSource::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t len
   }
 }
 
-OutputFile OutputFile::CreateTemporary(const std::string& folder) {
+OutputFile OutputFile::CreateTemporary(const std::string& folder, const std::function<void()>& makeFolder) {
   // The old visible names first (kv_1000.tmp to kv_9998.tmp); when one after another is taken,
   // names of 64 random bits, which no one can fill in advance.
   constexpr int kShortNameTries = 32;
   constexpr int kTries = 64;
   DWORD error = ERROR_FILE_EXISTS;
   std::string path;
+  bool folderMade = false;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     const std::uint64_t random = RandomNumber();
     std::string number;
@@ -135,11 +183,17 @@ OutputFile OutputFile::CreateTemporary(const std::string& folder) {
     path = folder + "kv_" + number + ".tmp";
     const std::wstring widePath = wintext::ToWide(path);
     // CREATE_NEW fails on any existing entry of the name; with FILE_FLAG_OPEN_REPARSE_POINT a
-    // dangling link counts as one instead of having its target created.
-    UniqueHandle file(CreateFileW(widePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+    // dangling link counts as one instead of having its target created. DELETE lets the finished
+    // file be renamed through this handle (GENERIC_WRITE already holds attribute writing).
+    UniqueHandle file(CreateFileW(widePath.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (file.Valid()) return OutputFile(path, std::move(file));
     error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND && makeFolder && !folderMade) {
+      folderMade = true;
+      makeFolder();
+      continue;
+    }
     // A folder or a file waiting to be deleted answers "access denied"; it is a taken name too.
     const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
                        (error == ERROR_ACCESS_DENIED && GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES);
@@ -171,6 +225,53 @@ void OutputFile::Write(const std::uint8_t* data, std::size_t length) {
   }
 }
 
+DWORD OutputFile::RenameThroughHandle(const std::wstring& destination) {
+  const FileInformationSetter setter = SetFileInformationFunction();
+  if (setter == nullptr) return ERROR_PROC_NOT_FOUND;
+  // The structure ends in the name; FileNameLength counts its bytes without the terminator.
+  const std::size_t nameBytes = destination.size() * sizeof(wchar_t);
+  std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::copy(destination.begin(), destination.end(), rename->FileName);
+  rename->FileName[destination.size()] = L'\0';
+  if (setter(file_.Get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) return ERROR_SUCCESS;
+  return GetLastError();
+}
+
+DWORD OutputFile::ReplaceFile(const std::string& destination) {
+  const std::wstring target = wintext::ToWide(destination);
+  DWORD error = ERROR_INVALID_HANDLE;
+  if (file_.Valid()) {
+    error = RenameThroughHandle(target);
+    error = RetryOverReadOnly(error, target, [&] { return RenameThroughHandle(target); });
+  }
+  if (!file_.Valid() || HandleRenameRefused(error)) {
+    // A move by name opens the file for deleting, which this handle does not share.
+    file_.Reset();
+    const std::wstring source = wintext::ToWide(path_);
+    error = MoveByName(source, target);
+    error = RetryOverReadOnly(error, target, [&] { return MoveByName(source, target); });
+  }
+  if (error == ERROR_SUCCESS) path_ = destination;
+  return error;
+}
+
+bool OutputFile::SetTimeAndAttributes(const FILETIME* lastWrite, DWORD attributes) {
+  const FileInformationSetter setter = SetFileInformationFunction();
+  if (setter == nullptr || !file_.Valid()) return false;
+  // Zero times are left as they are.
+  FILE_BASIC_INFO info{};
+  if (lastWrite != nullptr) {
+    info.LastWriteTime.LowPart = lastWrite->dwLowDateTime;
+    info.LastWriteTime.HighPart = static_cast<LONG>(lastWrite->dwHighDateTime);
+  }
+  info.FileAttributes = attributes;
+  return setter(file_.Get(), FileBasicInfo, &info, sizeof(info)) != 0;
+}
+
 void WriteFileReplacing(const std::string& path, format::ByteView bytes) {
   OutputFile file = OutputFile::CreateTemporary(ExtractFilePath(path));
   const std::string temporary = file.Path();
@@ -181,10 +282,9 @@ void WriteFileReplacing(const std::string& path, format::ByteView bytes) {
     DeleteFileGbk(temporary);
     throw;
   }
+  const DWORD error = file.ReplaceFile(path);
   file.Close();
-  if (!MoveFileExW(wintext::ToWide(temporary).c_str(), wintext::ToWide(path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD error = GetLastError();
+  if (error != ERROR_SUCCESS) {
     DeleteFileGbk(temporary);
     throw SetupError("无法写入文件“" + path + "”：" + SystemErrorText(error));
   }

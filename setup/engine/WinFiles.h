@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,14 @@ class FileSource : public format::ByteSource {
   std::uint64_t size_ = 0;
 };
 
+// SetFileInformationByHandle of kernel32, looked up at run time: Windows XP lacks it, and the 32-bit
+// build must still start there. Null where it is missing.
+using FileInformationSetter = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+FileInformationSetter SetFileInformationFunction();
+// Puts `replacement` (null: as on Windows XP) in its place and returns the one it replaced, so
+// that tests can show what a system or file system without it does.
+FileInformationSetter ReplaceSetFileInformationFunction(FileInformationSetter replacement);
+
 // A file being written: created (or truncated) on construction, written in large sequential
 // writes, closed with its owner.
 class OutputFile {
@@ -57,18 +66,40 @@ class OutputFile {
   // number and ".tmp". Destination folders may be writable by other users, so the name is drawn
   // from the system's random source, and the file is created only when nothing of that name
   // exists, without following a link of that name; a taken name is passed over for another.
+  // The file is open for writing, for its attributes and times and for being renamed.
+  // When the folder does not exist, `makeFolder` (if given) is called once to create it and the
+  // file is tried again; a caller that knows its folders exist so pays for no test of them.
   // Throws SetupError when no file can be created there.
-  static OutputFile CreateTemporary(const std::string& folder);
+  static OutputFile CreateTemporary(const std::string& folder, const std::function<void()>& makeFolder = {});
   OutputFile(OutputFile&&) = default;
   OutputFile& operator=(OutputFile&&) = default;
   void Write(const std::uint8_t* data, std::size_t length);
   void Write(format::ByteView bytes) { Write(bytes.data, bytes.size); }
   HANDLE Handle() const { return file_.Get(); }
+  // The file's name: the temporary one until ReplaceFile has given it the destination's.
   const std::string& Path() const { return path_; }
+  bool IsOpen() const { return file_.Valid(); }
   void Close() { file_.Reset(); }
+
+  // Gives the finished file the name `destination`, replacing a file of that name in one step, so
+  // that the destination always holds either its old content or the complete new one. The rename
+  // goes through the open handle, which afterwards stays open on the file under its new name;
+  // where the system or the file system refuses that (SetFileInformationByHandle missing, or
+  // failing with ERROR_INVALID_PARAMETER, ERROR_NOT_SUPPORTED or ERROR_INVALID_FUNCTION), the
+  // handle is closed and the file moved by name (MoveFileExW). Windows refuses to replace a
+  // read-only file; such a destination loses its read-only attribute for the replace, and gets it
+  // back when the replace fails all the same.
+  // Returns ERROR_SUCCESS, or the Windows error of the failed replace: the file then keeps its
+  // own name and `destination` what it was.
+  DWORD ReplaceFile(const std::string& destination);
+  // Sets the last-write time (unless null) and the attributes (FILE_ATTRIBUTE_NORMAL alone clears
+  // them all) through the open handle, leaving the other times as they are. False when the file
+  // is closed or the system refuses; nothing is then changed.
+  bool SetTimeAndAttributes(const FILETIME* lastWrite, DWORD attributes);
 
  private:
   OutputFile(std::string path, UniqueHandle file) : path_(std::move(path)), file_(std::move(file)) {}
+  DWORD RenameThroughHandle(const std::wstring& destination);
 
   std::string path_;
   UniqueHandle file_;

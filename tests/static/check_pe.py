@@ -5,7 +5,9 @@ The shipped product is the 32-bit build, which this machine cannot run. What onl
 get wrong is checked on the files themselves:
   * every .exe/.dll of the win32 build is a 32-bit PE (machine 0x14c), of win64 a 64-bit one (0x8664);
   * the named exports of the modules are undecorated on both targets (no "name@20");
-  * the programs import nothing but system DLLs (the static runtime leaves no mingw DLL behind).
+  * the programs import nothing but system DLLs (the static runtime leaves no mingw DLL behind);
+  * setup imports no function of Windows Vista or later that it looks up at run time instead, so
+    that it still starts on Windows XP.
 
 usage: check_pe.py BUILD_ROOT       (the folder holding win32/ and win64/)
 """
@@ -39,6 +41,10 @@ KNOWN_DLLS = {
     "clbcatq.dll", "iertutil.dll",
 }
 KNOWN_DLLS_ONLY = {"setup.exe", "uninstall.exe"}
+
+# Functions newer than Windows XP that setup looks up at run time: a static import of one would
+# keep setup from starting there at all.
+LOOKED_UP_AT_RUN_TIME = {"SetFileInformationByHandle", "SetDefaultDllDirectories"}
 
 # Expected exports of the auxiliary modules, by file name.
 EXPORTS = {
@@ -78,6 +84,11 @@ def check(build: pathlib.Path, machine: int, problems: list) -> int:
                 problems.append(f"{path}: imports {dll}, which is not a system DLL")
             if path.name.lower() in KNOWN_DLLS_ONLY and dll not in KNOWN_DLLS:
                 problems.append(f"{path}: imports {dll}, which Windows may load from the program's folder")
+            if path.name.lower() == "setup.exe":
+                for function in entry.imports:
+                    name = function.name.decode() if function.name else ""
+                    if name in LOOKED_UP_AT_RUN_TIME:
+                        problems.append(f"{path}: imports {name} from {dll}, which Windows XP lacks")
         wanted = EXPORTS.get(path.name.lower())
         if wanted:
             names = {s.name.decode() for s in getattr(pe, "DIRECTORY_ENTRY_EXPORT", None).symbols

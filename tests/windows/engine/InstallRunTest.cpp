@@ -1,6 +1,7 @@
 // The install run in-process: decisions per record, progress, files in use, disc prompts,
 // damaged data, the uninstaller step. Destinations lie in the test's own folder.
 #include "EngineTestSupport.h"
+#include "FileInformationStandIns.h"
 
 #include <algorithm>
 
@@ -141,6 +142,102 @@ TEST_F(InstallRun, ReadOnlyAndHiddenFilesStillGetTheirDate) {
   TInstallWizard& again = Load({}, {Installed(1, "locked.txt", "new data", "app", kOverwrite)});
   again.RunInstall();
   EXPECT_EQ(ReadFileText(folder + "app\\locked.txt"), "new data");
+}
+
+// Local time of a file's last write.
+SYSTEMTIME LastWriteLocal(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExW(wintext::ToWide(path).c_str(), GetFileExInfoStandard, &data);
+  FILETIME local;
+  SYSTEMTIME time{};
+  FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+  FileTimeToSystemTime(&local, &time);
+  return time;
+}
+
+// However the new copy takes the destination's name (through its handle, by name where that is
+// refused or missing, its date and attributes set through the handle or afterwards by name), the
+// run leaves the same files.
+TEST_F(InstallRun, EveryWayOfReplacingLeavesTheSameFilesDatesAttributesAndLog) {
+  struct Case {
+    const char* name;
+    FileInformationSetter setter;  // null: missing, as on Windows XP
+    DWORD refusal;
+  } cases[] = {
+      {"through the handle", SetFileInformationFunction(), ERROR_SUCCESS},
+      {"function missing", nullptr, ERROR_SUCCESS},
+      {"rename refused: invalid parameter", &RefusesRename, ERROR_INVALID_PARAMETER},
+      {"rename refused: not supported", &RefusesRename, ERROR_NOT_SUPPORTED},
+      {"rename refused: invalid function", &RefusesRename, ERROR_INVALID_FUNCTION},
+      {"date and attributes refused", &RefusesBasicInfo, ERROR_SUCCESS},
+      {"Windows' read-only rule", &RefusesReadOnlyTarget, ERROR_SUCCESS},
+  };
+  SetterStandIns standins;
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string app = "row" + std::to_string(++row);
+    ASSERT_TRUE(ForceDirectories(folder + app));
+    WriteFileText(folder + app + "\\old.txt", "old");
+    // Read-only before the run: the run's own reset makes it writable first.
+    SetFileAttributesW(wintext::ToWide(folder + app + "\\old.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    PackedFile locked = Installed(1, "locked.txt", "locked data", app, kOverwrite | format::CFF_READONLY | format::CFF_HIDDEN);
+    locked.Entry.FileDate = 45000.0 + (10 * 3600 + 1) / 86400.0;  // 10:00:01 local, stored as 10:00:00
+    PackedFile old = Installed(2, "old.txt", "new", app);
+    old.Entry.FileDate = 45000.5;
+    PackedFile empty = Installed(3, "empty.dat", "", app + "\\sub");
+    TInstallWizard& wizard = Load({}, {locked, old, empty});
+    standins.Use(c.setter, c.refusal);
+    wizard.RunInstall();
+    EXPECT_TRUE(wizard.FInstalled);
+    EXPECT_EQ(wizard.FSkippedFiles, 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().Text;
+
+    const std::string locked_path = folder + app + "\\locked.txt";
+    EXPECT_EQ(ReadFileText(locked_path), "locked data");
+    EXPECT_EQ(GetFileAttributesW(wintext::ToWide(locked_path).c_str()) &
+                  (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    SYSTEMTIME time = LastWriteLocal(locked_path);
+    EXPECT_EQ(time.wYear, 2023);
+    EXPECT_EQ(time.wHour, 10);
+    EXPECT_EQ(time.wSecond, 0);
+    EXPECT_EQ(ReadFileText(folder + app + "\\old.txt"), "new");
+    EXPECT_EQ(GetFileAttributesW(wintext::ToWide(folder + app + "\\old.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(LastWriteLocal(folder + app + "\\old.txt").wHour, 12);
+    EXPECT_TRUE(FileExists(folder + app + "\\sub\\empty.dat"));
+
+    std::vector<std::pair<std::string, std::uint8_t>> logged;
+    for (const auto& entry : wizard.FUnsLib->FFileList) logged.push_back({entry.FileName, entry.Kind});
+    const std::vector<std::pair<std::string, std::uint8_t>> expected = {
+        {locked_path, 0}, {folder + app + "\\old.txt", 0}, {folder + app + "\\sub", 1},
+        {folder + app + "\\sub\\empty.dat", 0}};
+    EXPECT_EQ(logged, expected);
+    for (const std::string& where : {folder + app + "\\", folder + app + "\\sub\\"}) {
+      WIN32_FIND_DATAW found{};
+      UniqueFindHandle search(FindFirstFileW(wintext::ToWide(where + "kv_*.tmp").c_str(), &found));
+      EXPECT_FALSE(search.Valid()) << wintext::ToGbk(found.cFileName);
+    }
+  }
+}
+
+// Two records for one destination: the first leaves it read-only as the run copies it, the
+// second must still replace it and decide its attributes.
+TEST_F(InstallRun, ALaterRecordReplacesTheReadOnlyFileAnEarlierOneInstalled) {
+  for (FileInformationSetter setter : {SetFileInformationFunction(), &RefusesReadOnlyTarget}) {
+    SetterStandIns standins;
+    standins.Use(setter);
+    const std::string app = setter == SetFileInformationFunction() ? "system" : "windows-rule";
+    SCOPED_TRACE(app);
+    TInstallWizard& wizard = Load({}, {Installed(1, "same.txt", "first", app, kOverwrite | format::CFF_READONLY),
+                                       Installed(2, "same.txt", "second", app, kOverwrite | format::CFF_HIDDEN)});
+    wizard.RunInstall();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().Text;
+    const std::string path = folder + app + "\\same.txt";
+    EXPECT_EQ(ReadFileText(path), "second");
+    EXPECT_EQ(GetFileAttributesW(wintext::ToWide(path).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  }
 }
 
 TEST_F(InstallRun, FileInUseIsReportedTwiceThenSkippedButLoggedAndCounted) {
