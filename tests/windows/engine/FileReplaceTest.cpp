@@ -202,10 +202,10 @@ TEST_F(FileReplace, CreateDirsRecordsOnlyTheLevelsItCreatedOutermostFirst) {
     std::vector<std::string> recorded;
     std::string refused;  // the level the error names; empty: no error
   } cases[] = {
-      {"three missing levels", "", "c1\\a\\b\\c", {"c1", "c1\\a", "c1\\a\\b", "c1\\a\\b\\c"}},
-      {"parent exists", "c2\\a", "c2\\a\\b", {"c2\\a\\b"}},
-      {"all exist", "c3\\a\\b", "c3\\a\\b", {}},
-      {"only the outer level exists", "c4", "c4\\x\\y", {"c4\\x", "c4\\x\\y"}},
+      {"three missing levels", "", "c1\\a\\b\\c", {"c1", "c1\\a", "c1\\a\\b", "c1\\a\\b\\c"}, ""},
+      {"parent exists", "c2\\a", "c2\\a\\b", {"c2\\a\\b"}, ""},
+      {"all exist", "c3\\a\\b", "c3\\a\\b", {}, ""},
+      {"only the outer level exists", "c4", "c4\\x\\y", {"c4\\x", "c4\\x\\y"}, ""},
       {"a file stands in the way", "", "c5\\file.txt\\sub", {}, "c5\\file.txt"},
   };
   ASSERT_TRUE(ForceDirectories(folder + "c5"));
