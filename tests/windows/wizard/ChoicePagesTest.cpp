@@ -46,8 +46,14 @@ class ChoicePages : public WizardTest {
     UnregisterPageClasses();
     SetMessageBoxHook(nullptr);
     MsgCaption.clear();
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\SetupRuntimeTests");
+    RegDeleteTreeW(HKEY_CURRENT_USER, wintext::ToWide(TestKey()).c_str());
     WizardTest::TearDown();
+  }
+
+  // A key of this test's own under HKEY_CURRENT_USER: the tests of this program share one
+  // prefix and run side by side, so one test's clean-up must not take another's key.
+  static std::string TestKey() {
+    return std::string("Software\\SetupRuntimeTests\\") + testing::UnitTest::GetInstance()->current_test_info()->name();
   }
 
   std::vector<std::string> boxes;
@@ -78,12 +84,16 @@ TEST_F(ChoicePages, InstallFolderTakesOnlyFoldersWithRoomOnTheirRoot) {
     boxes.clear();
     std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
     boxes.clear();
+    // Other programs write to the same disk meanwhile: the page's figure is one of these two.
+    const std::string freeBefore = FormatSize(RootFreeSpace("C:\\"));
     page->Edit1.SetText(c.text);
+    const std::string freeAfter = FormatSize(RootFreeSpace("C:\\"));
     EXPECT_EQ(engine->FParms.InstallDir, c.taken ? c.text : "D:\\Before") << c.text;
     EXPECT_EQ(boxes.size(), static_cast<std::size_t>(c.boxes)) << c.text;
     for (const std::string& box : boxes) EXPECT_EQ(box, "磁盘空间不足！");
     if (c.taken) {
-      EXPECT_EQ(page->lDrvSize.Caption(), FormatSize(RootFreeSpace("C:\\")));
+      const std::string shown = page->lDrvSize.Caption();
+      EXPECT_TRUE(shown == freeBefore || shown == freeAfter) << shown << " against " << freeBefore << "/" << freeAfter;
     } else {
       EXPECT_EQ(page->lDrvSize.Caption(), "lDrvSize") << c.text;
     }
@@ -144,7 +154,7 @@ class FolderSearch : public ChoicePages {
   }
   void SetRegistryPath(const std::string& value) {
     UniqueRegKey key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\SetupRuntimeTests\\产品", 0, nullptr, 0, KEY_ALL_ACCESS,
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, wintext::ToWide(TestKey() + "\\产品").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, key.Receive(), nullptr),
               ERROR_SUCCESS);
     std::wstring data = wintext::ToWide(value);
@@ -169,9 +179,9 @@ TEST_F(FolderSearch, RegistryLookupTellsOrEndsWhenNothingIsFound) {
     engine = std::make_unique<TInstallWizard>();
     SetEngine(engine.get());
     AddSetting("", "产品名称", "测试软件", 0);
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\SetupRuntimeTests");
+    RegDeleteTreeW(HKEY_CURRENT_USER, wintext::ToWide(TestKey()).c_str());
     if (c.present) SetRegistryPath("C:\\Earlier\\app.exe");
-    UseSearch(std::string("HKEY_CURRENT_USER\\Software\\SetupRuntimeTests\\产品,Path,") + c.notify + "," + c.abort +
+    UseSearch("HKEY_CURRENT_USER\\" + TestKey() + "\\产品,Path," + c.notify + "," + c.abort +
               ",找不到旧版本,0,,0");
     boxes.clear();
     TFrmSetup frame;
