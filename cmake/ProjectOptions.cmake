@@ -13,6 +13,9 @@ if(WIN32)
     _WIN32_WINNT=0x0601)
   # Every Windows program needs nothing but system DLLs.
   target_link_options(project_options INTERFACE -static -static-libgcc -static-libstdc++)
+  # The static runtime and the static libraries bring whole objects of which a program uses a
+  # part: the linker drops the sections nothing refers to (about 45 KB of setup.exe).
+  target_link_options(project_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wl,--gc-sections>)
 endif()
 
 if(ENABLE_SANITIZERS AND NOT WIN32)
@@ -32,6 +35,15 @@ endif()
 
 function(project_target target)
   target_link_libraries(${target} PRIVATE project_options)
+endfunction()
+
+# Code that runs once or waits for the user (windows, settings, text routines) is optimised for
+# size in the Windows programs that ship: it costs no time that anyone notices, and setup.exe is
+# part of every package. The install path (reading chunks, writing files) keeps -O2.
+function(size_optimized target)
+  if(WIN32)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Os>)
+  endif()
 endfunction()
 
 # Targets whose string literals hold Chinese text link this: sources are UTF-8, and GCC turns their

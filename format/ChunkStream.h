@@ -9,7 +9,9 @@
 //   1  the payload is one complete zlib stream
 //   2  the payload is decoded by a pluggable decoder (the decompressor module's format:
 //      pkgtool writes one xz stream per payload)
-// Writers cut files into pieces of kPieceSize bytes of file data, the last piece holding the rest.
+// Writers cut files into pieces of PieceSizeFor(method) bytes of file data, the last piece
+// holding the rest; readers take pieces of any size (a method-2 piece up to what the
+// decompressor module allows).
 //
 // Reading streams: the stored bytes are read in slices and the decoded data handed on in pieces,
 // so a file is never held whole (a method-2 payload is read whole, as its decoder needs it).
@@ -26,6 +28,14 @@
 namespace format {
 
 constexpr std::size_t kPieceSize = 5242880;  // file data per chunk: 5 MiB
+// Method 2's pieces are smaller: its decoder holds the stored payload, its window and the decoded
+// piece at once, each as large as the piece, where inflating streams through 64 KiB buffers. At
+// 2 MiB the installer's peak stays below what a streaming LZMA installer needs; the package grows
+// by about 0.3 % for the dictionary restarts.
+constexpr std::size_t kModulePieceSize = 2 * 1024 * 1024;
+
+// The piece size writers use for `method`.
+constexpr std::size_t PieceSizeFor(std::uint8_t method) { return method == 2 ? kModulePieceSize : kPieceSize; }
 
 // Decodes one method-2 payload into `sink` (in as many pieces as it likes). Throws on damaged
 // data. The sink throws FormatError when the output grows beyond what the file may hold; the

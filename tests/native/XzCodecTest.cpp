@@ -5,6 +5,7 @@
 
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -82,18 +83,44 @@ TEST(XzCodec, DictionaryCoversThePieceAndNoMore) {
     std::size_t pieceSize;
     std::uint32_t dictionary;
   } cases[] = {
-      {1, 4096},
+      {1, 4096},                 // below the smallest size LZMA2 records
       {5000, 6144},
-      {64 << 10, 64 << 10},
-      {5242880, 6 << 20},  // a whole piece
-      {9 << 20, 8 << 20},  // beyond the preset's window: the preset's
+      {6145, 8192},              // one byte beyond 3 * 2^11
+      {64 << 10, 64 << 10},      // exactly 2^16
+      {(2 << 20) + 1, 3 << 20},  // a method-2 piece and one byte
+      {5242880, 6 << 20},        // a method-1-sized piece
+      {9 << 20, 8 << 20},        // beyond the preset's window: the preset's
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pieceSize);
+    EXPECT_EQ(pkgtool::XzDictionaryFor(c.pieceSize), c.dictionary);
     const Bytes piece = format_test::PatternBytes(c.pieceSize, 7);
     const Bytes payload = pkgtool::XzEncodePiece(ByteView(piece));
     EXPECT_EQ(RecordedDictionary(payload), c.dictionary);
     EXPECT_TRUE(Decode(payload) == piece);
+  }
+}
+
+TEST(XzCodec, IncompressiblePieceIsStoredUnderTheSmallestDictionary) {
+  // A piece nothing in it matches needs no window to decode; one that compresses, even a little,
+  // keeps the dictionary its size calls for.
+  Bytes mixed = Noise(1 << 20);
+  const Bytes text = format_test::PatternBytes(256 << 10, 4);
+  std::copy(text.begin(), text.end(), mixed.begin());
+  const struct {
+    const char* what;
+    Bytes piece;
+    std::uint32_t dictionary;
+  } cases[] = {
+      {"random piece of 1 MiB", Noise(1 << 20), 4096},
+      {"random whole piece", Noise(format::kModulePieceSize), 4096},
+      {"a quarter compressible", mixed, 1 << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes payload = pkgtool::XzEncodePiece(ByteView(c.piece));
+    EXPECT_EQ(RecordedDictionary(payload), c.dictionary);
+    EXPECT_TRUE(Decode(payload) == c.piece);
   }
 }
 

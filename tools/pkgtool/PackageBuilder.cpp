@@ -46,7 +46,10 @@ struct Piece {
 // Reads the data files in order and hands out their pieces.
 class PieceReader {
  public:
-  explicit PieceReader(const BuildManifest& manifest) : manifest_(manifest) { Advance(); }
+  PieceReader(const BuildManifest& manifest, std::uint8_t method)
+      : manifest_(manifest), pieceSize_(format::PieceSizeFor(method)) {
+    Advance();
+  }
 
   bool Done() const { return file_ >= manifest_.Sources.size(); }
 
@@ -55,7 +58,7 @@ class PieceReader {
     piece.File = file_;
     piece.First = offset_ == 0;
     const std::uint64_t size = static_cast<std::uint64_t>(manifest_.Settings.Files[file_].FileSize);
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset_, format::kPieceSize));
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset_, pieceSize_));
     piece.Size = length;
     piece.Data.resize(length);
     if (length > 0) source_->ReadAt(offset_, piece.Data.data(), length);
@@ -91,6 +94,7 @@ class PieceReader {
   }
 
   const BuildManifest& manifest_;
+  const std::size_t pieceSize_;
   std::size_t file_ = 0;
   std::uint64_t offset_ = 0;
   std::unique_ptr<FileSource> source_;
@@ -354,7 +358,7 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
     progress.TotalBytes += static_cast<std::uint64_t>(manifest.Settings.Files[i].FileSize);
     ++progress.TotalFiles;
   }
-  PieceReader reader(manifest);
+  PieceReader reader(manifest, parts.Trailer.Method);
   while (!reader.Done()) {
     std::vector<Piece> batch;
     while (!reader.Done() && batch.size() < 2 * threads) batch.push_back(reader.Next());

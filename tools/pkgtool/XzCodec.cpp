@@ -16,20 +16,23 @@ constexpr std::uint32_t kPreset = 6;
 // The decoder may use this much memory; preset 6 streams need about 9 MiB.
 constexpr std::uint64_t kDecoderMemoryLimit = 256u << 20;
 
-// The decoder allocates the dictionary the stream header names. A window larger than the piece
-// finds nothing more, so it is cut to the piece (liblzma rounds it up to the next size LZMA2 can
-// record): a 5 MiB piece asks for 6 MiB instead of the preset's 8, a small file for little.
+// The decoder allocates the dictionary the stream header names but touches only as much of it as
+// it decodes, so a window as large as the piece costs it nothing more than the piece, and one
+// larger finds nothing more. LZMA2 records sizes of 2^n and 3 * 2^(n-1) bytes: the smallest of
+// those that holds the piece, from 4 KiB, at most the preset's.
 std::uint32_t DictionaryFor(std::size_t pieceSize, std::uint32_t presetSize) {
   if (pieceSize >= presetSize) return presetSize;
-  return std::max<std::uint32_t>(static_cast<std::uint32_t>(pieceSize), LZMA_DICT_SIZE_MIN);
+  std::uint64_t power = LZMA_DICT_SIZE_MIN;
+  while (power < pieceSize && power + power / 2 < pieceSize) power *= 2;
+  const std::uint64_t size = power >= pieceSize ? power : power + power / 2;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, presetSize));
 }
 
-}  // namespace
-
-format::Bytes XzEncodePiece(format::ByteView piece) {
+// One xz stream of `piece`: LZMA2 at `preset` with a dictionary of `dictionarySize` bytes.
+format::Bytes Encode(format::ByteView piece, std::uint32_t preset, std::uint32_t dictionarySize) {
   lzma_options_lzma options;
-  if (lzma_lzma_preset(&options, kPreset)) throw format::FormatError("xz: preset " + std::to_string(kPreset) + " is unknown");
-  options.dict_size = DictionaryFor(piece.size, options.dict_size);
+  if (lzma_lzma_preset(&options, preset)) throw format::FormatError("xz: preset " + std::to_string(preset) + " is unknown");
+  options.dict_size = dictionarySize;
   const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
   format::Bytes out(lzma_stream_buffer_bound(piece.size));
   std::size_t written = 0;
@@ -39,6 +42,26 @@ format::Bytes XzEncodePiece(format::ByteView piece) {
   if (result != LZMA_OK) throw format::FormatError("xz: compression failed (liblzma error " + std::to_string(result) + ")");
   out.resize(written);
   return out;
+}
+
+}  // namespace
+
+std::uint32_t XzDictionaryFor(std::size_t pieceSize) {
+  lzma_options_lzma options;
+  if (lzma_lzma_preset(&options, kPreset)) throw format::FormatError("xz: preset " + std::to_string(kPreset) + " is unknown");
+  return DictionaryFor(pieceSize, options.dict_size);
+}
+
+format::Bytes XzEncodePiece(format::ByteView piece) {
+  format::Bytes packed = Encode(piece, kPreset, XzDictionaryFor(piece.size));
+  // Nothing matched, so LZMA2 stored the piece as it is. The same stored chunks under the
+  // smallest dictionary (the fastest preset stores them just the same) spare the decoder a
+  // window that would only ever hold a second copy of its output.
+  if (packed.size() >= piece.size && XzDictionaryFor(piece.size) > LZMA_DICT_SIZE_MIN) {
+    format::Bytes stored = Encode(piece, 0, LZMA_DICT_SIZE_MIN);
+    if (stored.size() <= packed.size()) packed = std::move(stored);
+  }
+  return packed;
 }
 
 void XzDecodePayload(format::ByteView payload, const format::PieceSink& sink) {

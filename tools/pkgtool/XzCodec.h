@@ -6,9 +6,13 @@
 
 namespace pkgtool {
 
-// xz preset 6 with the dictionary cut to the piece's size (at least 4 KiB): a window larger than
-// the piece finds nothing more and only costs the decoder memory.
+// xz preset 6 with the dictionary of XzDictionaryFor(piece.size); a piece that does not compress
+// at all is stored under the smallest dictionary (4 KiB), as the decoder needs no window for it.
 format::Bytes XzEncodePiece(format::ByteView piece);
+
+// The dictionary a piece of `pieceSize` bytes is packed with: the smallest size LZMA2 can record
+// (2^n or 3 * 2^(n-1) bytes, from 4 KiB) that holds the piece, at most the preset's 8 MiB.
+std::uint32_t XzDictionaryFor(std::size_t pieceSize);
 
 // Decodes one xz stream into `sink` in pieces. Throws format::FormatError on damaged data or a
 // stream that ends early; bytes after the stream's end are ignored.
