@@ -23,6 +23,9 @@ void TInstallWizard::ResolveTargets() {
     if (file.FileType != 0 && file.FileType != 1) continue;
     const std::string old = file.FileName;
     file.FileName = ResolveFolder(file.DestDir) + "\\" + ExtractFileName(old);
+    // Nothing reads the folder specification once the destination is known; with many files
+    // its text would stay allocated for the whole run.
+    std::string().swap(file.DestDir);
     if (old.empty()) continue;
     for (TCOMPILE_SHOTCUT_DATA& shortcut : FInfo->FShortcutList) {
       if (shortcut.Target == old) shortcut.Target = file.FileName;

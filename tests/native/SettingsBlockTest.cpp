@@ -21,14 +21,31 @@ const std::string kStartMenu = "\xBF\xAA\xCA\xBC\xB2\xCB\xB5\xA5";      // 开�
 const std::string kTestSoftware = "\xB2\xE2\xCA\xD4\xC8\xED\xBC\xFE";  // 测试软件
 const std::string kReadme = "\xCB\xB5\xC3\xF7.txt";                      // 说明.txt
 
+// A file record from its fields in the order the block stores them (the struct's members are
+// ordered for size instead).
+TCOMPILE_FILE_DATA FileEntry(std::uint32_t fileNo, const std::string& fileName, const std::string& destDir,
+                             const std::string& osVersions, std::int64_t fileSize, double fileDate,
+                             std::uint8_t fileType, std::uint16_t flags) {
+  TCOMPILE_FILE_DATA file;
+  file.FileNo = fileNo;
+  file.FileName = fileName;
+  file.DestDir = destDir;
+  file.OSVersions = osVersions;
+  file.FileSize = fileSize;
+  file.FileDate = fileDate;
+  file.FileType = fileType;
+  file.Flags = flags;
+  return file;
+}
+
 SettingsBlock Sample() {
   SettingsBlock settings;
   settings.Head.UninstallKey = "0C2A1F7E-1111-2222-3333-444455556666";
   settings.Head.Reserved1 = kTestSoftware;
   settings.Infos = {{"", kProductName, kTestSoftware, 0}, {kStartMenu, "", "", 3}};
-  settings.Files = {{12, "C:\\build\\" + kReadme, "%PROGRAMFILES%\\" + kTestSoftware, "5.1,6.1", 1234567890123LL,
-                     45000.5, 0, CFF_OVERWRITE | CFF_READONLY},
-                    {13, "", "C:\\dir", "", -1, -1.0, 1, 0}};
+  settings.Files = {FileEntry(12, "C:\\build\\" + kReadme, "%PROGRAMFILES%\\" + kTestSoftware, "5.1,6.1",
+                               1234567890123LL, 45000.5, 0, CFF_OVERWRITE | CFF_READONLY),
+                     FileEntry(13, "", "C:\\dir", "", -1, -1.0, 1, 0)};
   settings.Regs = {{"My Computer\\HKEY_LOCAL_MACHINE\\Software\\X", "Path", kTestSoftware, "r", 2}};
   settings.Shortcuts = {{kStartMenu + "\\X", "Run", "C:\\build\\app.exe", "-a", "tip", "icon.ico", 1}};
   settings.Components = {{"VC", "r1", "C:\\build\\vc.exe", "HKEY_LOCAL_MACHINE\\K", "V", "r2", "r3", 1, -7}};
