@@ -10,6 +10,8 @@
 #include "settings/TextRoutines.h"
 #include "win32/GbkWide.h"
 
+#include <tuple>
+
 namespace engine_test {
 namespace {
 
@@ -233,6 +235,52 @@ TEST_F(FileReplace, CreateDirsRecordsOnlyTheLevelsItCreatedOutermostFirst) {
     if (!c.recorded.empty()) {
       EXPECT_TRUE(DirectoryExists(folder + c.wanted));
     }
+  }
+}
+
+std::vector<std::tuple<std::string, int, int>> Entries(const std::vector<format::TUNS_FILE_DATA>& files) {
+  std::vector<std::tuple<std::string, int, int>> entries;
+  for (const format::TUNS_FILE_DATA& file : files) entries.emplace_back(file.FileName, file.Kind, file.Flags);
+  return entries;
+}
+
+// The log is written from the recorder's own lists: they hold the same entries afterwards, when
+// the file was written and when it could not be (the steps after a failed write still see them).
+TEST_F(FileReplace, SavedLogHoldsTheRecordedEntriesAndTheRecorderKeepsThem) {
+  struct Case {
+    const char* name;
+    std::string logPath;
+    bool written;
+  } cases[] = {
+      {"written", folder + "卸载.log", true},
+      {"folder missing", folder + "missing\\卸载.log", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TUnsLib log;
+    log.AddFile(folder + "app", 0, kUnsFolder);
+    log.AddFile(folder + "app\\程序.exe", format::CFF_READONLY, kUnsFile);
+    log.AddReg("HKEY_LOCAL_MACHINE\\Software\\示例", "Path");
+    log.SetTexts("001=示例");
+    const std::vector<format::TUNS_FILE_DATA> files = log.FFileList;
+    const std::vector<format::TUNS_REG_DATA> regs = log.FRegList;
+    try {
+      log.SaveToFile(c.logPath);
+      EXPECT_TRUE(c.written);
+    } catch (const SetupError& error) {
+      EXPECT_FALSE(c.written) << error.what();
+    }
+    EXPECT_EQ(Entries(log.FFileList), Entries(files));
+    ASSERT_EQ(log.FRegList.size(), regs.size());
+    EXPECT_EQ(log.FRegList[0].KeyPath, regs[0].KeyPath);
+    EXPECT_EQ(log.FRegList[0].ValueName, regs[0].ValueName);
+    if (!c.written) continue;
+    const std::string bytes = ReadFileText(c.logPath);
+    const format::UninstallLog parsed = format::ReadUninstallLog(format::ByteView(bytes));
+    EXPECT_EQ(Entries(parsed.Files), Entries(files));
+    ASSERT_EQ(parsed.Regs.size(), 1u);
+    EXPECT_EQ(parsed.Regs[0].KeyPath, regs[0].KeyPath);
+    EXPECT_EQ(parsed.LangTexts, "001=示例");
   }
 }
 
