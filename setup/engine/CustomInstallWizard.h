@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/InstallParms.h"
@@ -97,7 +98,13 @@ class TCustomInstallWizard : public TBaseObject {
 
   TProgressEvent FOnInstallProgress;
   std::unique_ptr<TCompileInfo> FInfo;
+  // The block table, ordered by FileNo once it is loaded; a file's blocks keep their stored
+  // order among themselves.
   std::vector<format::TPACKAGE_BLOCK> FBlocks;
+  // The blocks of file `fileNo`, in stored order: a range of FBlocks, found by halving, so a run
+  // over every file costs n log n and not n squared.
+  std::pair<std::vector<format::TPACKAGE_BLOCK>::const_iterator, std::vector<format::TPACKAGE_BLOCK>::const_iterator>
+  BlocksOf(std::uint32_t fileNo) const;
   format::TPACKAGE_TRAILER FTrailer;
   std::string FDecompressorFile;
   std::string FPlayerFile;

@@ -102,8 +102,9 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
   const std::uint64_t expected = file.FileSize > 0 ? static_cast<std::uint64_t>(file.FileSize) : 0;
   std::uint64_t written = 0;
   const bool discMode = IsDiscMode();
-  for (const format::TPACKAGE_BLOCK& block : FBlocks) {
-    if (block.FileNo != file.FileNo) continue;
+  const auto blocks = BlocksOf(file.FileNo);
+  for (auto it = blocks.first; it != blocks.second; ++it) {
+    const format::TPACKAGE_BLOCK& block = *it;
     if (discMode) {
       source.reset();
       const std::string volume = DiscPath + format::VolumeFileName(block.Volume);

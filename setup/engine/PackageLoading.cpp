@@ -1,6 +1,8 @@
 // Loading the package: trailer, information block, support files.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "engine/CustomInstallWizard.h"
 #include "engine/SetupError.h"
 #include "engine/SysCompile.h"
@@ -93,6 +95,17 @@ void TCustomInstallWizard::ReadInfoBlock(format::ByteSource& source) {
   FInfo->ParseData();
   CheckFileRecordNames(FInfo->FFileList);
   FBlocks = std::move(package->Blocks);
+  std::stable_sort(FBlocks.begin(), FBlocks.end(),
+                   [](const format::TPACKAGE_BLOCK& a, const format::TPACKAGE_BLOCK& b) { return a.FileNo < b.FileNo; });
+}
+
+std::pair<std::vector<format::TPACKAGE_BLOCK>::const_iterator, std::vector<format::TPACKAGE_BLOCK>::const_iterator>
+TCustomInstallWizard::BlocksOf(std::uint32_t fileNo) const {
+  struct ByFileNo {
+    bool operator()(const format::TPACKAGE_BLOCK& block, std::uint32_t no) const { return block.FileNo < no; }
+    bool operator()(std::uint32_t no, const format::TPACKAGE_BLOCK& block) const { return no < block.FileNo; }
+  };
+  return std::equal_range(FBlocks.cbegin(), FBlocks.cend(), fileNo, ByFileNo{});
 }
 
 void TCustomInstallWizard::ExtractSupportFiles(format::ByteSource& source) {
@@ -130,8 +143,9 @@ void TCustomInstallWizard::ExtractSupportFile(const std::string& target, std::ui
   const std::uint64_t expected = fileSize > 0 ? static_cast<std::uint64_t>(fileSize) : 0;
   const bool discMode = IsDiscMode();
   std::uint64_t written = 0;
-  for (const format::TPACKAGE_BLOCK& block : FBlocks) {
-    if (block.FileNo != fileNo) continue;
+  const auto blocks = BlocksOf(fileNo);
+  for (auto it = blocks.first; it != blocks.second; ++it) {
+    const format::TPACKAGE_BLOCK& block = *it;
     if (discMode) {
       std::unique_ptr<format::ByteSource> volume = OpenVolume(block.Volume);
       written += ExtractBlock(block.Offset, block.Length, *volume, file, expected - written);

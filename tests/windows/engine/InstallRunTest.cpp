@@ -78,6 +78,19 @@ TEST_F(InstallRun, CopiesFilesCountsProgressAndRecordsWhatItCreated) {
   EXPECT_EQ(log[2].Flags, kOverwrite);
 }
 
+TEST_F(InstallRun, EachFileGetsItsOwnDataWhateverTheOrderOfTheBlockTable) {
+  // The block table lists the files' data 3, 1, 2 (the order of these records); the data of 2
+  // runs over two chunks.
+  std::string two(5 * 1024 * 1024 + 9, 'b');
+  two.back() = 'e';
+  TInstallWizard& wizard = Load({}, {Installed(3, "three.txt", "third", "app"), Installed(1, "one.txt", "first", "app"),
+                                     Installed(2, "two.bin", two, "app")});
+  wizard.RunInstall();
+  EXPECT_EQ(ReadFileText(folder + "app\\one.txt"), "first");
+  EXPECT_EQ(ReadFileText(folder + "app\\two.bin"), two);
+  EXPECT_EQ(ReadFileText(folder + "app\\three.txt"), "third");
+}
+
 TEST_F(InstallRun, BuildPathsWithSlashesCannotClimbOutOfTheDestination) {
   PackedFile file = Installed(1, "x", "data", "app\\sub");
   file.Entry.FileName = "D:\\build\\../../evil.txt";

@@ -47,22 +47,33 @@ std::string ToUtf8(const std::string& gbk) {
 
 const char* kHomePageKey = "Software\\Microsoft\\Internet Explorer\\Main";
 
+// The start page this test's package sets: the tests of this program share one prefix and run
+// side by side, so each looks for a page of its own (a fresh prefix has one of Wine's, too).
+std::string OurStartPage() {
+  return std::string("http://www.example.com/") + testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
 bool StartPageWritten() {
   wchar_t page[256] = {};
   DWORD size = sizeof page;
   return RegGetValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page", RRF_RT_REG_SZ, nullptr,
-                      page, &size) == ERROR_SUCCESS;
+                      page, &size) == ERROR_SUCCESS &&
+         std::wstring(page) == wintext::ToWide(OurStartPage());
+}
+
+// Removes the start page when it is this test's (left by an earlier run in the same prefix).
+void RemoveOurStartPage() {
+  if (StartPageWritten()) RegDeleteKeyValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page");
 }
 
 class UnattendedRun : public EngineTest {
  protected:
-  // A fresh Wine prefix comes with a start page of its own: the tests look for ours.
   void SetUp() override {
     EngineTest::SetUp();
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page");
+    RemoveOurStartPage();
   }
   void TearDown() override {
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page");
+    RemoveOurStartPage();
     EngineTest::TearDown();
   }
 
@@ -81,7 +92,7 @@ class UnattendedRun : public EngineTest {
                                      {"安装文件夹", "默认安装路径", folder + "默认"},
                                      {"", "安装前，弹出信息提示", "请先关闭其它程序"},
                                      {"", "完成后，弹出提示信息", "安装完成"},
-                                     {"安装结束", "设置默认主页", "设为主页,http://www.example.com/", 1}};
+                                     {"安装结束", "设置默认主页", "设为主页," + OurStartPage(), 1}};
     for (const char* page : {"欢迎页面", "安装协议", "开始菜单文件夹", "安装组件包", "安装文件夹", "附加任务",
                              "确认安装", "安装进程", "安装结束"}) {
       settings.push_back({page, "", "", 3});
