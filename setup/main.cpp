@@ -1,12 +1,11 @@
 // The entry of setup: a GUI program without a main window of its own.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <string>
 
 #include "engine/ProgramStart.h"
+#include "engine/UserInterfaceStart.h"
 #include "win32/Handles.h"
-#include "win32/ComObjects.h"
 #include "settings/SetupCommandLine.h"
 #include "win32/GbkWide.h"
 #include "wizard/PageClasses.h"
@@ -25,18 +24,6 @@ void RestrictDllSearchToSystemFolder() {
   if (setDefault == nullptr || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
 
-// The common controls are not among the DLLs Windows always takes from the system folder, so they
-// are not imported statically but loaded here, after the search is restricted. The manifest's
-// dependency makes Windows pick version 6 from its side-by-side store.
-void InitCommonControlsFromSystem() {
-  HMODULE controls = LoadLibraryW(L"comctl32.dll");
-  if (controls == nullptr) return;
-  using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-  auto init = reinterpret_cast<InitFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx")));
-  INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-  if (init != nullptr) init(&classes);
-}
-
 // The arguments as one text: "/D=" takes the rest of the line, blanks included, so the line is
 // not split into words here.
 std::string CommandLineArgumentsText() { return std::string(ArgumentsOfCommandLine(wintext::ToGbk(GetCommandLineW()))); }
@@ -45,8 +32,9 @@ std::string CommandLineArgumentsText() { return std::string(ArgumentsOfCommandLi
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   RestrictDllSearchToSystemFolder();
-  InitCommonControlsFromSystem();
-  OleApartment ole;  // the agreement and readme pages host the web browser control in place
+  // OLE and the common controls start with the first window or message box (see
+  // UserInterfaceStart.h): a run that shows nothing never loads the display driver.
+  TUserInterfaceScope userInterface;
   TPageClassRegistration pageClasses;
   TSetupWindows windows;
   return static_cast<int>(RunSetup(CommandLineArgumentsText(), windows));

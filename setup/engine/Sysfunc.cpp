@@ -5,6 +5,7 @@
 #include "engine/ParentConsole.h"
 #include "engine/RunLog.h"
 #include "engine/SetupError.h"
+#include "engine/UserInterfaceStart.h"
 #include "win32/Handles.h"
 #include "settings/SystemShell.h"
 #include "win32/GbkWide.h"
@@ -39,6 +40,7 @@ int ShowBox(const std::string& text, UINT type) {
     return UnattendedAnswer(type);
   }
   if (Hook()) return Hook()(text, MsgCaption, type);
+  PrepareUserInterface();
   return MessageBoxW(GetActiveWindow(), wintext::ToWide(text).c_str(), wintext::ToWide(MsgCaption).c_str(),
                      type | MB_TASKMODAL);
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/UserInterfaceStart.h"
+
 namespace systemshell {
 namespace {
 
@@ -33,6 +35,8 @@ LPWSTR* CommandLineToArgv(LPCWSTR commandLine, int* count) {
 
 BOOL ShellExecuteEx(SHELLEXECUTEINFOW* info) {
   static const auto function = Lookup<decltype(&::ShellExecuteExW)>("ShellExecuteExW");
+  // Verbs and shell extensions may be COM objects.
+  PrepareUserInterface();
   if (function != nullptr) return function(info);
   SetLastError(ERROR_PROC_NOT_FOUND);
   return FALSE;
@@ -42,6 +46,7 @@ HINSTANCE ShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameter
   static const auto function = Lookup<decltype(&::ShellExecuteW)>("ShellExecuteW");
   // Values up to 32 are failures; SE_ERR_DLLNOTFOUND says what happened.
   if (function == nullptr) return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_DLLNOTFOUND));
+  PrepareUserInterface();
   return function(owner, verb, file, parameters, directory, show);
 }
 

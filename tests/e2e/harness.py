@@ -243,16 +243,18 @@ def fresh_prefix() -> pathlib.Path:
     return prefix
 
 
-def install(program: pathlib.Path, *args, timeout=300, user=None, prepare=None, keep_owner=()) -> "Installed":
+def install(program: pathlib.Path, *args, timeout=300, user=None, prepare=None, keep_owner=(),
+            env=None) -> "Installed":
     """Copies the installer's folder onto drive C: of a fresh prefix (as a disc or a download
     would be) and runs it there as C:\\media\\<name>; the prefix is kept for inspection.
     `args` defaults to "-1" (what the elevated copy receives: any argument skips the elevated
     relaunch); pass args=() through `no_arguments=True`-style calls with install_plain().
     `prepare(prefix)` runs before the installer starts, as root. With `user` the installer runs
     as that user, who then owns the prefix, except for the Windows paths in `keep_owner`
-    ("C:\\Locked"), which keep the owner and permissions `prepare` gave them."""
+    ("C:\\Locked"), which keep the owner and permissions `prepare` gave them. `env` adds to the
+    runner's environment (WINEDEBUG, say)."""
     return run_installer(program, args or ("-1",), timeout=timeout, user=user, prepare=prepare,
-                         keep_owner=keep_owner)
+                         keep_owner=keep_owner, env=env)
 
 
 def install_plain(program: pathlib.Path, timeout=300) -> "Installed":
@@ -260,7 +262,7 @@ def install_plain(program: pathlib.Path, timeout=300) -> "Installed":
     return run_installer(program, (), timeout=timeout)
 
 
-def run_installer(program, args, timeout=300, user=None, prepare=None, keep_owner=()) -> "Installed":
+def run_installer(program, args, timeout=300, user=None, prepare=None, keep_owner=(), env=None) -> "Installed":
     prefix = fresh_prefix()
     media = prefix / "drive_c" / "media"
     shutil.copytree(program.parent, media)
@@ -269,7 +271,7 @@ def run_installer(program, args, timeout=300, user=None, prepare=None, keep_owne
     kept = [Installed(prefix, None, "").host(path) for path in keep_owner]
     command = [str(WINE_RUN), "--prefix", str(prefix), "--timeout", str(timeout), *as_user(user, kept)]
     result = subprocess.run(command + ["C:\\media\\" + program.name, *args], capture_output=True,
-                            timeout=timeout + 60)
+                            timeout=timeout + 60, env={**os.environ, **env} if env else None)
     # Let everything the installer started finish before looking (wine-run waited already, within
     # its time limit; this only makes sure).
     wait_for_prefix(prefix, user=user)

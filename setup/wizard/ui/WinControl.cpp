@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/UserInterfaceStart.h"
 #include "win32/GbkWide.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/Fonts.h"
@@ -101,6 +102,7 @@ TWinControl::~TWinControl() {
 }
 
 void TWinControl::CreateOwnWindow(DWORD exStyle, DWORD style) {
+  PrepareUserInterface();
   RegisterLayerClass();
   HWND parentWindow = nullptr;
   if (Parent() != nullptr) {

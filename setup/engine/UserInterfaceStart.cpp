@@ -1,0 +1,41 @@
+#include "engine/UserInterfaceStart.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+namespace {
+
+bool gPrepared = false;
+bool gOleStarted = false;
+
+// The common controls are not among the DLLs Windows always takes from the system folder, so they
+// are not imported but loaded here by name, after program start has restricted the search to the
+// system folder. The manifest's dependency makes Windows pick version 6 from its side-by-side
+// store. The library stays loaded.
+void RegisterCommonControlClasses() {
+  HMODULE controls = LoadLibraryW(L"comctl32.dll");
+  if (controls == nullptr) return;
+  using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto init = reinterpret_cast<InitFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx")));
+  INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  if (init != nullptr) init(&classes);
+}
+
+}  // namespace
+
+void PrepareUserInterface() {
+  if (gPrepared) return;
+  gPrepared = true;
+  RegisterCommonControlClasses();
+  // A thread that already runs COM in another apartment model keeps it (OleInitialize then fails
+  // and is not undone later).
+  gOleStarted = SUCCEEDED(OleInitialize(nullptr));
+}
+
+bool UserInterfacePrepared() { return gPrepared; }
+
+TUserInterfaceScope::~TUserInterfaceScope() {
+  if (gOleStarted) OleUninitialize();
+  gOleStarted = false;
+}
