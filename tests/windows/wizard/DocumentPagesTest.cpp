@@ -271,7 +271,9 @@ TEST_F(DocumentPages, PageDownInTheWizardsLoopScrollsTheTextAndPressesNoButton) 
       case 2:
         afterPageUp = edit->FirstVisibleLine();
         rowAfterKeys = frame.PageIndex();
-        PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);  // Enter still agrees
+        // Enter still agrees. Sent where the other keys went: other tests' windows on the same
+        // screen can take the activation, and with it GetFocus(), from this one meanwhile.
+        PostMessageW(focusAtKeys, WM_KEYDOWN, VK_RETURN, 0);
         break;
       case 3:
         rowAfterEnter = frame.PageIndex();
