@@ -4,10 +4,14 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <memory>
+
+#include "win32/ComObjects.h"
+
 namespace {
 
 bool gPrepared = false;
-bool gOleStarted = false;
+std::unique_ptr<OleApartment> gOle;
 
 // The common controls are not among the DLLs Windows always takes from the system folder, so they
 // are not imported but loaded here by name, after program start has restricted the search to the
@@ -29,13 +33,10 @@ void PrepareUserInterface() {
   gPrepared = true;
   RegisterCommonControlClasses();
   // A thread that already runs COM in another apartment model keeps it (OleInitialize then fails
-  // and is not undone later).
-  gOleStarted = SUCCEEDED(OleInitialize(nullptr));
+  // and the apartment owner does not undo it).
+  gOle = std::make_unique<OleApartment>();
 }
 
 bool UserInterfacePrepared() { return gPrepared; }
 
-TUserInterfaceScope::~TUserInterfaceScope() {
-  if (gOleStarted) OleUninitialize();
-  gOleStarted = false;
-}
+TUserInterfaceScope::~TUserInterfaceScope() { gOle.reset(); }
