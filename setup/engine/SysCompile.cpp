@@ -1,7 +1,7 @@
 #include "engine/SysCompile.h"
 
 #include <windows.h>
-#include <objbase.h>
+#include <rpc.h>
 
 #include <cstdio>
 
@@ -42,8 +42,10 @@ std::string GetTempDir() {
 }
 
 std::string NewGuidName() {
-  GUID guid{};
-  CoCreateGuid(&guid);
+  // UuidCreate is what CoCreateGuid calls; taken from rpcrt4 directly, making a name does not
+  // load ole32 and with it the window libraries, which a silent install otherwise never needs.
+  UUID guid{};
+  UuidCreate(&guid);
   char text[40];
   std::snprintf(text, sizeof text, "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
                 static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],

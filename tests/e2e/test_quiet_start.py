@@ -1,5 +1,5 @@
-"""A run that shows nothing loads nothing for showing: no display driver, no common controls, no
-themes. A run that does show a window still gets them. Seen through Wine's list of the DLLs that
+"""A run that shows nothing loads nothing for showing: no window or COM libraries, no display
+driver, no common controls, no themes. A run that does show a window still gets them. Seen through Wine's list of the DLLs that
 setup's own process loads (WINEDEBUG=+pid,+loaddll)."""
 import re
 import shutil
@@ -12,7 +12,10 @@ from test_unprivileged import message_box_texts
 DEST = "C:\\Quiet"
 OVERWRITE = 0x0004
 # What the first window (or OLE, or a screen metric) brings into the process under Wine.
-SHOWING = {"winex11.drv", "comctl32.dll", "uxtheme.dll"}
+SHOWING = {"user32.dll", "gdi32.dll", "winex11.drv", "comctl32.dll", "uxtheme.dll"}
+# setup delay-loads the window and COM libraries; a process that has them from its start keeps
+# Wine's desktop alive for two seconds after it ends.
+WINDOW_AND_COM = {"user32.dll", "gdi32.dll", "ole32.dll", "oleaut32.dll"}
 
 LOADED = re.compile(r'^([0-9a-f]+):[0-9a-f]+:trace:loaddll:\w+ Loaded L"([^"]+)"', re.M)
 
@@ -58,7 +61,7 @@ class QuietStart(harness.E2ETestCase):
                 if shows:
                     self.assertLessEqual(SHOWING, loaded)
                 else:
-                    self.assertEqual(SHOWING & loaded, set(), sorted(loaded))
+                    self.assertEqual((SHOWING | WINDOW_AND_COM) & loaded, set(), sorted(loaded))
 
     def test_closing_message_of_a_run_without_pages_is_shown_with_the_common_controls(self):
         program = self.build([("", "完成后，弹出提示信息", "安装完毕")])

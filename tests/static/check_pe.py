@@ -7,11 +7,14 @@ get wrong is checked on the files themselves:
   * the named exports of the modules are undecorated on both targets (no "name@20");
   * the programs import nothing but system DLLs (the static runtime leaves no mingw DLL behind);
   * setup imports no function of Windows Vista or later that it looks up at run time instead, so
-    that it still starts on Windows XP.
+    that it still starts on Windows XP;
+  * setup delay-loads the window and COM libraries (a silent install never loads them) and
+    imports none of them the ordinary way.
 
 usage: check_pe.py BUILD_ROOT       (the folder holding win32/ and win64/)
 """
 import pathlib
+import struct
 import sys
 
 import pefile
@@ -46,6 +49,11 @@ KNOWN_DLLS_ONLY = {"setup.exe", "uninstall.exe"}
 # keep setup from starting there at all.
 LOOKED_UP_AT_RUN_TIME = {"SetFileInformationByHandle", "SetDefaultDllDirectories"}
 
+# Loaded by setup with its first window, message box or COM call, never at start: under Wine a
+# process that has them from the start keeps the session's desktop alive for two seconds after
+# it ends.
+DELAY_LOADED_BY_SETUP = {"user32.dll", "gdi32.dll", "ole32.dll", "oleaut32.dll"}
+
 # Expected exports of the auxiliary modules, by file name.
 EXPORTS = {
     "unmxzip.dll": {"unMxZipBuff", "FreeMxZipBuff"},
@@ -66,6 +74,46 @@ def outputs(build: pathlib.Path):
         yield path
 
 
+def delay_imports(pe):
+    """The delay-load descriptors of a program as (DLL name, [function names]).
+
+    The GNU linker leaves the data directory entry of delay imports empty, so the descriptors
+    (eight 32-bit fields: attributes 1 for addresses relative to the image, DLL name, module
+    handle, address table, name table, bound and unload tables, time stamp) are found by their
+    shape: 4-aligned, attributes 1, and the four addresses inside the image, the first naming an
+    ASCII DLL name."""
+    image = pe.get_memory_mapped_image()
+    size = len(image)
+    pointer = 8 if pe.FILE_HEADER.Machine == 0x8664 else 4
+    ordinal_flag = 1 << (pointer * 8 - 1)
+
+    def text_at(rva):
+        end = image.find(b"\0", rva, rva + 256)
+        return image[rva:end] if end > rva else b""
+
+    found = []
+    for section in pe.sections:
+        start = section.VirtualAddress
+        for offset in range(start, start + section.Misc_VirtualSize - 32, 4):
+            attributes, name, module, address_table, name_table = struct.unpack_from("<5I", image, offset)
+            if attributes != 1 or not all(0 < rva < size for rva in (name, module, address_table, name_table)):
+                continue
+            dll = text_at(name)
+            if not dll.lower().endswith(b".dll") or not dll.isascii():
+                continue
+            functions = []
+            entry = name_table
+            while entry + pointer <= size:
+                thunk = int.from_bytes(image[entry:entry + pointer], "little")
+                if thunk == 0:
+                    break
+                if not thunk & ordinal_flag and thunk + 2 < size:
+                    functions.append(text_at(thunk + 2).decode("ascii", "replace"))
+                entry += pointer
+            found.append((dll.decode().lower(), functions))
+    return found
+
+
 def check(build: pathlib.Path, machine: int, problems: list) -> int:
     count = 0
     for path in outputs(build):
@@ -78,17 +126,23 @@ def check(build: pathlib.Path, machine: int, problems: list) -> int:
             problems.append(f"{path}: machine 0x{pe.FILE_HEADER.Machine:x}, expected 0x{machine:x}")
         if path.name in THIRD_PARTY:
             continue
-        for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
-            dll = entry.dll.decode().lower()
+        is_setup = path.name.lower() == "setup.exe"
+        imports = [(entry.dll.decode().lower(), [f.name.decode() for f in entry.imports if f.name])
+                   for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])]
+        delayed = delay_imports(pe)
+        for dll, functions in imports + delayed:
             if dll not in SYSTEM_DLLS and not dll.startswith("api-ms-win-"):
                 problems.append(f"{path}: imports {dll}, which is not a system DLL")
             if path.name.lower() in KNOWN_DLLS_ONLY and dll not in KNOWN_DLLS:
                 problems.append(f"{path}: imports {dll}, which Windows may load from the program's folder")
-            if path.name.lower() == "setup.exe":
-                for function in entry.imports:
-                    name = function.name.decode() if function.name else ""
-                    if name in LOOKED_UP_AT_RUN_TIME:
-                        problems.append(f"{path}: imports {name} from {dll}, which Windows XP lacks")
+            if is_setup:
+                for name in set(functions) & LOOKED_UP_AT_RUN_TIME:
+                    problems.append(f"{path}: imports {name} from {dll}, which Windows XP lacks")
+        if is_setup:
+            for dll in DELAY_LOADED_BY_SETUP & {dll for dll, _ in imports}:
+                problems.append(f"{path}: imports {dll} at start instead of delay-loading it")
+            for dll in DELAY_LOADED_BY_SETUP - {dll for dll, _ in delayed}:
+                problems.append(f"{path}: does not delay-load {dll}")
         wanted = EXPORTS.get(path.name.lower())
         if wanted:
             names = {s.name.decode() for s in getattr(pe, "DIRECTORY_ENTRY_EXPORT", None).symbols
