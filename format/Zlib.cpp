@@ -94,21 +94,27 @@ void ZlibDeflater::Run(ByteView input, int flush, Bytes& out) {
 
 Bytes ZlibDecompress(ByteView input, std::size_t maxOutput, const std::string& what) {
   Bytes out;
+  ZlibDecompressTo(input, maxOutput, what, [&out](ByteView piece) { out.insert(out.end(), piece.data, piece.data + piece.size); });
+  return out;
+}
+
+void ZlibDecompressTo(ByteView input, std::size_t maxOutput, const std::string& what, const PieceSink& sink) {
+  std::size_t produced = 0;
   ZlibInflater inflater(what);
   std::size_t consumed = 0;
-  PieceSink collect = [&](ByteView piece) {
-    if (piece.size > maxOutput - out.size()) {
+  PieceSink limited = [&](ByteView piece) {
+    if (piece.size > maxOutput - produced) {
       throw FormatError(what + ": inflates to more than " + std::to_string(maxOutput) + " bytes");
     }
-    out.insert(out.end(), piece.data, piece.data + piece.size);
+    produced += piece.size;
+    sink(piece);
   };
   do {
     std::size_t slice = std::min(input.size - consumed, kMaxSlice);
-    if (inflater.Feed(input.Sub(consumed, slice), collect)) break;
+    if (inflater.Feed(input.Sub(consumed, slice), limited)) break;
     consumed += slice;
   } while (consumed < input.size);
   if (!inflater.Ended()) throw FormatError(what + ": the zlib stream ends early (truncated)");
-  return out;
 }
 
 struct ZlibInflater::State {

@@ -43,6 +43,10 @@ class ZlibDeflater {
 // memory without bound. Throws FormatError.
 Bytes ZlibDecompress(ByteView input, std::size_t maxOutput, const std::string& what);
 
+// The same, handing the output to `sink` piece by piece instead of collecting it; the same
+// errors, and nothing after the limit reaches the sink.
+void ZlibDecompressTo(ByteView input, std::size_t maxOutput, const std::string& what, const PieceSink& sink);
+
 // Inflates one zlib stream fed in slices, handing the output on in pieces, so neither the stored
 // nor the decoded data is ever held whole.
 class ZlibInflater {
