@@ -61,7 +61,9 @@ ByteView ByteReader::Take(std::uint64_t length, const char* field) {
   return ByteView(at, static_cast<std::size_t>(length));
 }
 
-std::string ByteReader::String(const char* field) {
+std::string ByteReader::String(const char* field) { return std::string(StringView(field)); }
+
+std::string_view ByteReader::StringView(const char* field) {
   std::int32_t count = I32(field);
   if (count < 0) Fail(field, "negative string length " + std::to_string(count));
   if (static_cast<std::uint64_t>(count) > Remaining()) {
@@ -69,7 +71,7 @@ std::string ByteReader::String(const char* field) {
                     " bytes that remain");
   }
   ByteView text = Take(static_cast<std::uint64_t>(count), field);
-  return std::string(reinterpret_cast<const char*>(text.data), text.size);
+  return std::string_view(reinterpret_cast<const char*>(text.data), text.size);
 }
 
 std::string ByteReader::CountedField(const char* field) {

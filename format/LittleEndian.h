@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "format/Bytes.h"
@@ -45,6 +46,8 @@ class ByteReader {
   ByteView Take(std::uint64_t length, const char* field);
   void Skip(std::uint64_t length, const char* field) { Take(length, field); }
   std::string String(const char* field);
+  // The same text as String, viewed in the bytes being read (valid as long as they are).
+  std::string_view StringView(const char* field);
   std::string CountedField(const char* field);
 
   // Throws FormatError "<context>: <field>: <problem>".

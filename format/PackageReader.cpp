@@ -1,5 +1,6 @@
 #include "format/PackageReader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "format/FormatError.h"
@@ -18,6 +19,85 @@ Bytes CopyPart(ByteView inflated, const TPACKAGE_ENTRY& entry, const char* name)
                       std::to_string(inflated.size) + " bytes");
   }
   return inflated.Sub(entry.Offset, entry.Length).ToBytes();
+}
+
+// The block table's place, checked as ParseBlockTable checks it against the whole block.
+void CheckBlockTable(const TPACKAGE_TRAILER& trailer, std::uint64_t inflatedSize) {
+  const TPACKAGE_ENTRY& table = trailer.BlockTable;
+  if (table.Offset > inflatedSize) {
+    throw FormatError("block table: BlockTable.Offset: offset " + std::to_string(table.Offset) +
+                      " lies beyond the end (" + std::to_string(inflatedSize) + " bytes)");
+  }
+  const std::uint64_t remaining = inflatedSize - table.Offset;
+  if (static_cast<std::uint64_t>(table.Count) * kBlockRecordSize > remaining) {
+    throw FormatError("block table: BlockTable.Count: " + std::to_string(table.Count) + " records of 20 bytes do not fit the " +
+                      std::to_string(remaining) + " bytes after offset " + std::to_string(table.Offset));
+  }
+}
+
+void CheckPart(std::uint64_t inflatedSize, const TPACKAGE_ENTRY& entry, const char* name) {
+  const std::uint64_t end = static_cast<std::uint64_t>(entry.Offset) + entry.Length;
+  if (end > inflatedSize) {
+    throw FormatError(std::string("package trailer: ") + name + " entry (offset " + std::to_string(entry.Offset) +
+                      ", length " + std::to_string(entry.Length) + ") lies outside the information block of " +
+                      std::to_string(inflatedSize) + " bytes");
+  }
+}
+
+// Inflates the information block straight into its parts: the inflated block is never held
+// whole, nor a part twice. The same checks, in the same order and with the same messages, as
+// ParseInfoBlock makes on a whole inflated block.
+PackageInfo InflateInfoBlock(const TPACKAGE_TRAILER& trailer, ByteView stored, std::size_t maxInfoBlock) {
+  PackageInfo package;
+  package.Trailer = trailer;
+  Bytes table;
+  struct Route {
+    std::uint64_t begin;
+    std::uint64_t end;
+    Bytes* part;
+  };
+  const std::uint64_t tableBytes = static_cast<std::uint64_t>(trailer.BlockTable.Count) * kBlockRecordSize;
+  const Route routes[] = {
+      {trailer.BlockTable.Offset, trailer.BlockTable.Offset + tableBytes, &table},
+      {trailer.Settings.Offset, static_cast<std::uint64_t>(trailer.Settings.Offset) + trailer.Settings.Length,
+       &package.Settings},
+      {trailer.Decompressor.Offset,
+       static_cast<std::uint64_t>(trailer.Decompressor.Offset) + trailer.Decompressor.Length, &package.Decompressor},
+      {trailer.CodecLibrary.Offset,
+       static_cast<std::uint64_t>(trailer.CodecLibrary.Offset) + trailer.CodecLibrary.Length, &package.CodecLibrary},
+      {trailer.Player.Offset, static_cast<std::uint64_t>(trailer.Player.Offset) + trailer.Player.Length,
+       &package.Player},
+      {trailer.Uninstaller.Offset, static_cast<std::uint64_t>(trailer.Uninstaller.Offset) + trailer.Uninstaller.Length,
+       &package.Uninstaller},
+  };
+  // Each part gets its claimed size at once, so that it never grows by copying itself, as long
+  // as the claims together stay within what the block may inflate to; a larger claim cannot be
+  // met and fails below, so it is only grown as the bytes come.
+  std::uint64_t claimed = 0;
+  for (const Route& route : routes) claimed += route.end - route.begin;
+  if (claimed <= maxInfoBlock) {
+    for (const Route& route : routes) route.part->reserve(static_cast<std::size_t>(route.end - route.begin));
+  }
+  std::uint64_t position = 0;
+  ZlibDecompressTo(stored, maxInfoBlock, "information block", [&](ByteView piece) {
+    const std::uint64_t pieceEnd = position + piece.size;
+    for (const Route& route : routes) {
+      const std::uint64_t from = std::max(route.begin, position);
+      const std::uint64_t to = std::min(route.end, pieceEnd);
+      if (from >= to) continue;
+      const std::uint8_t* first = piece.data + (from - position);
+      route.part->insert(route.part->end(), first, first + (to - from));
+    }
+    position = pieceEnd;
+  });
+  CheckBlockTable(trailer, position);
+  CheckPart(position, trailer.Settings, "Settings");
+  CheckPart(position, trailer.Decompressor, "Decompressor");
+  CheckPart(position, trailer.CodecLibrary, "CodecLibrary");
+  CheckPart(position, trailer.Player, "Player");
+  CheckPart(position, trailer.Uninstaller, "Uninstaller");
+  package.Blocks = ParseBlockTable(ByteView(table), 0, trailer.BlockTable.Count);
+  return package;
 }
 
 void PlacePart(Bytes& block, const Bytes& part, TPACKAGE_ENTRY& entry, const char* name) {
@@ -58,9 +138,7 @@ std::optional<PackageInfo> ReadPackage(ByteSource& stream, std::size_t maxInfoBl
   }
   Bytes stored(info.Length);
   if (info.Length > 0) stream.ReadAt(info.Offset, stored.data(), stored.size());
-  const Bytes inflated = ZlibDecompress(ByteView(stored), maxInfoBlock, "information block");
-  PackageInfo package = ParseInfoBlock(trailer, ByteView(inflated));
-  return package;
+  return InflateInfoBlock(trailer, ByteView(stored), maxInfoBlock);
 }
 
 PackageInfo ParseInfoBlock(const TPACKAGE_TRAILER& trailer, ByteView inflated) {

@@ -38,7 +38,9 @@ struct PackageInfo {
 TPACKAGE_TRAILER ReadTrailer(ByteSource& stream);
 
 // Reads trailer and information block. Returns nullopt when the trailer's Marker is 0: the
-// stream holds no package. Throws FormatError for a damaged package.
+// stream holds no package. Throws FormatError for a damaged package, with the messages
+// ParseInfoBlock gives. The block is inflated straight into the parts: the stored block and the
+// parts are all it holds at once.
 std::optional<PackageInfo> ReadPackage(ByteSource& stream, std::size_t maxInfoBlock = kMaxInfoBlockSize);
 
 // Splits an inflated information block into its parts by the trailer's entries.

@@ -81,13 +81,14 @@ SettingsBlock ParseSettingsBlock(ByteView bytes) {
 
   EnterSection(in, "file", "FilesCount", "FilesOffset", head.FilesCount, head.FilesOffset, kMinFileSize);
   settings.Files.resize(head.FilesCount);
+  SharedTextPool folderTexts;
   for (std::size_t i = 0; i < settings.Files.size(); ++i) {
     TCOMPILE_FILE_DATA& file = settings.Files[i];
     Within(in, "file", i);
     file.FileNo = in.U32("FileNo");
     file.FileName = in.String("FileName");
-    file.DestDir = in.String("DestDir");
-    file.OSVersions = in.String("OSVersions");
+    file.DestDir = folderTexts.Get(in.StringView("DestDir"));
+    file.OSVersions = folderTexts.Get(in.StringView("OSVersions"));
     file.FileSize = in.I64("FileSize");
     file.FileDate = in.F64("FileDate");
     file.FileType = in.U8("FileType");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "format/Bytes.h"
+#include "format/SharedText.h"
 
 namespace format {
 
@@ -65,15 +66,17 @@ struct TCOMPILE_INFO_DATA {   // stored: Section, Key, Value, Kind
 };
 
 // One per file or folder of the package, kept for the whole run: its members are ordered so that
-// the three small fields share one word (120 bytes on 64-bit instead of 128), not in the order
-// the block stores them (FileNo, FileName, DestDir, OSVersions, FileSize, FileDate, FileType, Flags).
+// the three small fields share one word, not in the order the block stores them (FileNo,
+// FileName, DestDir, OSVersions, FileSize, FileDate, FileType, Flags). The folder specification
+// and the version filter are mostly the same for many records, which share one copy of each
+// (88 bytes a record on 64-bit, and one heap block for FileName).
 struct TCOMPILE_FILE_DATA {
   std::uint32_t FileNo = 0;   // 4 bytes  the number its blocks carry
   std::uint16_t Flags = 0;    // 2 bytes  CFF_* bits
   std::uint8_t FileType = 0;  // 1 byte   0 file, 1 folder, 2/3 support file, 4 language pack
   std::string FileName;       // string   path on the build machine; empty for folders
-  std::string DestDir;        // string   destination folder spec
-  std::string OSVersions;     // string   empty, or the Windows versions ("6.1") it is for
+  SharedText DestDir;         // string   destination folder spec
+  SharedText OSVersions;      // string   empty, or the Windows versions ("6.1") it is for
   std::int64_t FileSize = 0;  // 8 bytes  uncompressed size; -1 for folders
   double FileDate = 0;        // 8 bytes  IEEE-754 days since 1899-12-30, local time; -1.0 for folders
 };

@@ -1,9 +1,11 @@
 #include "format/UninstallLog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "format/FormatError.h"
 #include "format/LittleEndian.h"
+#include "format/UninstallFileList.h"
 #include "format/Zlib.h"
 
 namespace format {
@@ -50,36 +52,78 @@ void CheckNoGap(const ByteReader& in, const char* offsetField, std::uint32_t off
 
 }  // namespace
 
-Bytes WriteUninstallLog(const UninstallLog& log) {
-  TUNS_HEAD_DATA head = log.Head;
-  Bytes body;
-  ByteWriter out(body);
-  head.FilesOffset = Checked32(out.Position(), "FilesOffset");
-  head.FilesCount = Checked32(log.Files.size(), "FilesCount");
-  for (const TUNS_FILE_DATA& file : log.Files) {
-    out.String(file.FileName, "FileName");
-    out.U8(file.Kind);
-    out.U16(file.Flags);
+namespace {
+
+// The body, compressed as it is written: it is never held whole, only a piece of it at a time.
+class CompressedBody {
+ public:
+  explicit CompressedBody(Bytes& file) : file_(file), deflater_(9) {}
+
+  std::uint64_t Position() const { return flushed_ + piece_.size(); }
+  // The piece being filled; Flush once in a while hands it to the compressor.
+  Bytes& Piece() { return piece_; }
+  void Flush() {
+    if (piece_.size() < kPieceSize) return;
+    Hand();
   }
-  head.FilesBytes = Checked32(out.Position() - head.FilesOffset, "FilesBytes");
-  head.RegOffset = Checked32(out.Position(), "RegOffset");
-  head.RegCount = Checked32(log.Regs.size(), "RegCount");
-  for (const TUNS_REG_DATA& reg : log.Regs) {
+  void Finish() {
+    Hand();
+    deflater_.Finish(file_);
+  }
+
+ private:
+  static constexpr std::size_t kPieceSize = 64 * 1024;
+  void Hand() {
+    deflater_.Feed(ByteView(piece_), file_);
+    flushed_ += piece_.size();
+    piece_.clear();
+  }
+
+  Bytes& file_;
+  ZlibDeflater deflater_;
+  Bytes piece_;
+  std::uint64_t flushed_ = 0;
+};
+
+}  // namespace
+
+Bytes WriteUninstallLog(const UninstallLog& log) {
+  return WriteUninstallLog(log.Head, UninstallFileList(log.Files), log.Regs, ByteView(log.Extra), log.LangTexts);
+}
+
+Bytes WriteUninstallLog(const TUNS_HEAD_DATA& logHead, const UninstallFileList& files,
+                        const std::vector<TUNS_REG_DATA>& regs, ByteView extra, const std::string& langTexts) {
+  TUNS_HEAD_DATA head = logHead;
+  // The head and the body's length come first; they are known once the body is written.
+  Bytes file(kUninstallHeadSize + 4);
+  CompressedBody body(file);
+  ByteWriter out(body.Piece());
+  head.FilesOffset = Checked32(body.Position(), "FilesOffset");
+  head.FilesCount = Checked32(files.size(), "FilesCount");
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    files.WriteEntry(i, body.Piece());
+    body.Flush();
+  }
+  head.FilesBytes = Checked32(body.Position() - head.FilesOffset, "FilesBytes");
+  head.RegOffset = Checked32(body.Position(), "RegOffset");
+  head.RegCount = Checked32(regs.size(), "RegCount");
+  for (const TUNS_REG_DATA& reg : regs) {
     out.String(reg.KeyPath, "KeyPath");
     out.String(reg.ValueName, "ValueName");
+    body.Flush();
   }
-  head.RegBytes = Checked32(out.Position() - head.RegOffset, "RegBytes");
-  head.ExtraOffset = Checked32(out.Position(), "ExtraOffset");
-  out.Append(ByteView(log.Extra));
-  head.ExtraBytes = Checked32(log.Extra.size(), "ExtraBytes");
-  out.String(log.LangTexts, "language texts");
+  head.RegBytes = Checked32(body.Position() - head.RegOffset, "RegBytes");
+  head.ExtraOffset = Checked32(body.Position(), "ExtraOffset");
+  out.Append(extra);
+  head.ExtraBytes = Checked32(extra.size, "ExtraBytes");
+  out.String(langTexts, "language texts");
+  body.Finish();
 
-  const Bytes compressed = ZlibCompress(ByteView(body), 9);
-  Bytes file;
-  ByteWriter fileOut(file);
-  WriteHead(fileOut, head);
-  fileOut.U32(Checked32(compressed.size(), "compressed body length"));
-  fileOut.Append(ByteView(compressed));
+  Bytes front;
+  ByteWriter frontOut(front);
+  WriteHead(frontOut, head);
+  frontOut.U32(Checked32(file.size() - front.size() - 4, "compressed body length"));
+  std::copy(front.begin(), front.end(), file.begin());
   return file;
 }
 

@@ -60,6 +60,12 @@ struct UninstallLog {
 // UninstallKey are cut to 255 bytes at a character boundary.
 Bytes WriteUninstallLog(const UninstallLog& log);
 
+class UninstallFileList;
+// The same from the parts, the file entries as the installer gathers them; the body is
+// compressed as it is laid out, so it is never held whole.
+Bytes WriteUninstallLog(const TUNS_HEAD_DATA& head, const UninstallFileList& files,
+                        const std::vector<TUNS_REG_DATA>& regs, ByteView extra, const std::string& langTexts);
+
 // Parses a log file. Throws FormatError naming the field when anything does not fit: also when the
 // sections do not lie one after the other as the head's offsets and sizes say, or when bytes follow
 // the language texts or the compressed body.

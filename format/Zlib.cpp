@@ -51,23 +51,70 @@ Bytes ZlibCompress(ByteView input, int level) {
   return out;
 }
 
+struct ZlibDeflater::State {
+  z_stream stream{};
+};
+
+ZlibDeflater::ZlibDeflater(int level) : state_(std::make_unique<State>()) {
+  if (deflateInit(&state_->stream, level) != Z_OK) throw FormatError("zlib: cannot start compression");
+}
+
+ZlibDeflater::~ZlibDeflater() { deflateEnd(&state_->stream); }
+
+void ZlibDeflater::Feed(ByteView input, Bytes& out) { Run(input, Z_NO_FLUSH, out); }
+
+void ZlibDeflater::Finish(Bytes& out) { Run(ByteView(), Z_FINISH, out); }
+
+void ZlibDeflater::Run(ByteView input, int flush, Bytes& out) {
+  z_stream& stream = state_->stream;
+  std::size_t consumed = 0;
+  for (;;) {
+    const std::size_t slice = std::min(input.size - consumed, kMaxSlice);
+    stream.next_in = const_cast<Bytef*>(input.data + consumed);
+    stream.avail_in = static_cast<uInt>(slice);
+    consumed += slice;
+    const bool finishing = flush == Z_FINISH && consumed == input.size;
+    int code = Z_OK;
+    // Without Z_FINISH zlib takes all input once it has room for its output; with it, it is done
+    // when it says the stream ended.
+    do {
+      const std::size_t before = out.size();
+      out.resize(before + kOutputPiece);
+      stream.next_out = out.data() + before;
+      stream.avail_out = static_cast<uInt>(kOutputPiece);
+      code = deflate(&stream, finishing ? Z_FINISH : Z_NO_FLUSH);
+      out.resize(out.size() - stream.avail_out);
+      if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) {
+        throw FormatError("zlib: compression failed: " + ZlibMessage(stream, code));
+      }
+    } while (finishing ? code != Z_STREAM_END : (stream.avail_in != 0 || stream.avail_out == 0));
+    if (consumed == input.size) return;
+  }
+}
+
 Bytes ZlibDecompress(ByteView input, std::size_t maxOutput, const std::string& what) {
   Bytes out;
+  ZlibDecompressTo(input, maxOutput, what, [&out](ByteView piece) { out.insert(out.end(), piece.data, piece.data + piece.size); });
+  return out;
+}
+
+void ZlibDecompressTo(ByteView input, std::size_t maxOutput, const std::string& what, const PieceSink& sink) {
+  std::size_t produced = 0;
   ZlibInflater inflater(what);
   std::size_t consumed = 0;
-  PieceSink collect = [&](ByteView piece) {
-    if (piece.size > maxOutput - out.size()) {
+  PieceSink limited = [&](ByteView piece) {
+    if (piece.size > maxOutput - produced) {
       throw FormatError(what + ": inflates to more than " + std::to_string(maxOutput) + " bytes");
     }
-    out.insert(out.end(), piece.data, piece.data + piece.size);
+    produced += piece.size;
+    sink(piece);
   };
   do {
     std::size_t slice = std::min(input.size - consumed, kMaxSlice);
-    if (inflater.Feed(input.Sub(consumed, slice), collect)) break;
+    if (inflater.Feed(input.Sub(consumed, slice), limited)) break;
     consumed += slice;
   } while (consumed < input.size);
   if (!inflater.Ended()) throw FormatError(what + ": the zlib stream ends early (truncated)");
-  return out;
 }
 
 struct ZlibInflater::State {

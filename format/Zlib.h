@@ -16,10 +16,36 @@ namespace format {
 // One complete zlib stream of `input`, at `level` (0-9, or -1 for zlib's default).
 Bytes ZlibCompress(ByteView input, int level);
 
+// Deflates one zlib stream fed in slices, appending the output to a buffer of the caller's, so
+// that the input is never needed whole.
+class ZlibDeflater {
+ public:
+  // `level` as for ZlibCompress. Throws FormatError when zlib cannot start.
+  explicit ZlibDeflater(int level);
+  ~ZlibDeflater();
+  ZlibDeflater(const ZlibDeflater&) = delete;
+  ZlibDeflater& operator=(const ZlibDeflater&) = delete;
+
+  // Compresses the next slice of the input, appending what zlib has ready to `out`.
+  void Feed(ByteView input, Bytes& out);
+  // Ends the stream, appending the rest to `out`. Nothing may be fed afterwards.
+  void Finish(Bytes& out);
+
+ private:
+  void Run(ByteView input, int flush, Bytes& out);
+
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // Inflates one whole zlib stream. `what` names the data in error messages. Output beyond
 // `maxOutput` bytes is an error, which keeps a small damaged or hostile stream from claiming
 // memory without bound. Throws FormatError.
 Bytes ZlibDecompress(ByteView input, std::size_t maxOutput, const std::string& what);
+
+// The same, handing the output to `sink` piece by piece instead of collecting it; the same
+// errors, and nothing after the limit reaches the sink.
+void ZlibDecompressTo(ByteView input, std::size_t maxOutput, const std::string& what, const PieceSink& sink);
 
 // Inflates one zlib stream fed in slices, handing the output on in pieces, so neither the stored
 // nor the decoded data is ever held whole.

@@ -87,10 +87,15 @@ void TCustomInstallWizard::WriteModule(const format::Bytes& image, std::string& 
 void TCustomInstallWizard::ReadInfoBlock(format::ByteSource& source) {
   std::optional<format::PackageInfo> package = format::ReadPackage(source);
   if (!package) return;
+  // Each module's image goes once it is written: the settings are parsed next, and with many
+  // file records that is the largest moment of the run.
   WriteModule(package->Decompressor, FDecompressorFile);
+  format::Bytes().swap(package->Decompressor);
   WriteModule(package->Player, FPlayerFile);
+  format::Bytes().swap(package->Player);
   FUninstallerImage = std::move(package->Uninstaller);
   WriteModule(package->CodecLibrary, FCodecFile);
+  format::Bytes().swap(package->CodecLibrary);
   FInfo->FData = std::move(package->Settings);
   FInfo->ParseData();
   CheckFileRecordNames(FInfo->FFileList);

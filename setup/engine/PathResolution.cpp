@@ -19,13 +19,23 @@ std::string TInstallWizard::ResolveFolder(const std::string& spec) const {
 }
 
 void TInstallWizard::ResolveTargets() {
+  // Records of one folder follow one another and share their specification: it is resolved once
+  // for all of them.
+  std::string lastSpec;
+  std::string lastFolder;
+  bool resolvedOne = false;
   for (TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
     if (file.FileType != 0 && file.FileType != 1) continue;
     const std::string old = file.FileName;
-    file.FileName = ResolveFolder(file.DestDir) + "\\" + ExtractFileName(old);
-    // Nothing reads the folder specification once the destination is known; with many files
-    // its text would stay allocated for the whole run.
-    std::string().swap(file.DestDir);
+    if (!resolvedOne || file.DestDir != lastSpec) {
+      lastSpec = file.DestDir;
+      lastFolder = ResolveFolder(lastSpec);
+      resolvedOne = true;
+    }
+    file.FileName = lastFolder + "\\" + ExtractFileName(old);
+    // Nothing reads the folder specification once the destination is known; the last record of
+    // a folder lets its text go.
+    file.DestDir.clear();
     if (old.empty()) continue;
     for (TCOMPILE_SHOTCUT_DATA& shortcut : FInfo->FShortcutList) {
       if (shortcut.Target == old) shortcut.Target = file.FileName;

@@ -86,25 +86,8 @@ void TCustomUnsLib::RegisterUninstall(const std::string& uninstallerPath, const 
 }
 
 void TCustomUnsLib::SaveToFile(const std::string& logPath) {
-  // The lists are lent to the log rather than copied: with tens of thousands of files a copy
-  // would be the largest allocation of the whole run, made at its end. They come back whether
-  // the writing succeeds or not.
-  format::UninstallLog log;
-  struct LentLists {
-    TCustomUnsLib& owner;
-    format::UninstallLog& log;
-    LentLists(TCustomUnsLib& o, format::UninstallLog& l) : owner(o), log(l) {
-      log.Files.swap(owner.FFileList);
-      log.Regs.swap(owner.FRegList);
-    }
-    ~LentLists() {
-      owner.FFileList.swap(log.Files);
-      owner.FRegList.swap(log.Regs);
-    }
-  } lent(*this, log);
-  log.Head = FHead;
-  log.Extra = FExtra;
-  log.LangTexts = FLangTexts;
-  const format::Bytes bytes = format::WriteUninstallLog(log);
+  // Written from the recorder's own lists, without a copy of them: with tens of thousands of
+  // files a copy would be the largest allocation of the whole run, made at its end.
+  const format::Bytes bytes = format::WriteUninstallLog(FHead, FFileList, FRegList, format::ByteView(FExtra), FLangTexts);
   WriteFileReplacing(logPath, format::ByteView(bytes));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "format/Bytes.h"
+#include "format/UninstallFileList.h"
 #include "format/UninstallLog.h"
 
 class TCustomUnsLib {
@@ -35,7 +36,7 @@ class TCustomUnsLib {
   void SaveToFile(const std::string& logPath);
 
   format::TUNS_HEAD_DATA FHead;
-  std::vector<format::TUNS_FILE_DATA> FFileList;
+  format::UninstallFileList FFileList;  // compact: a large install records one entry per file
   std::vector<format::TUNS_REG_DATA> FRegList;
   format::Bytes FExtra;
   std::string FLangTexts;

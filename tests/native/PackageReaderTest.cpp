@@ -188,7 +188,63 @@ TEST(PackageReader, RejectsDamagedTrailerEntries) {
     PatchTrailer(package, c.trailerOffset, c.value);
     if (c.trailerOffset == 76 && c.value == 0) PatchTrailer(package, 80, static_cast<std::uint32_t>(infoOffset));
     ExpectFormatError(package, c.message);
+    if (c.trailerOffset == 76 || c.trailerOffset == 80) continue;
+    // The reader inflates into the parts directly; it must say what the check of the whole
+    // inflated block says, word for word.
+    MemorySource source{ByteView(package)};
+    const TPACKAGE_TRAILER trailer = ReadTrailer(source);
+    const Bytes inflated = ZlibDecompress(ByteView(package.data() + trailer.InfoBlock.Offset, trailer.InfoBlock.Length),
+                                          kMaxInfoBlockSize, "information block");
+    std::string whole;
+    std::string direct;
+    try {
+      ParseInfoBlock(trailer, ByteView(inflated));
+    } catch (const FormatError& error) {
+      whole = error.what();
+    }
+    try {
+      ReadPackage(source);
+    } catch (const FormatError& error) {
+      direct = error.what();
+    }
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(direct, whole);
   }
+}
+
+// Parts lie where their entries say, in any order, may overlap and span many inflated pieces.
+TEST(PackageReader, PartsAreReadWhereTheirEntriesSayInAnyOrder) {
+  Bytes inflated = PatternBytes(300000);
+  const Bytes good = BuildAppendedPackage({{1, PatternBytes(100)}}, 1, SampleParts());
+  MemorySource goodSource{ByteView(good)};
+  TPACKAGE_TRAILER trailer = ReadTrailer(goodSource);
+  // Count, Offset, Length.
+  trailer.Uninstaller = {0, 0, 70000};
+  trailer.Settings = {0, 1000, 200000};
+  trailer.BlockTable = {2, 299000 - 40, 40};     // two records near the end
+  trailer.Decompressor = {0, 150000, 150000};  // overlaps the settings, ends at the block's end
+  trailer.CodecLibrary = {0, 300000, 0};
+  trailer.Player = {0, 5, 1};
+  const Bytes compressed = ZlibCompress(ByteView(inflated), 6);
+  Bytes package(16, 0xEE);
+  trailer.InfoBlock = {0, static_cast<std::uint32_t>(package.size()), static_cast<std::uint32_t>(compressed.size())};
+  package.insert(package.end(), compressed.begin(), compressed.end());
+  const Bytes raw = WriteTrailer(trailer);
+  package.insert(package.end(), raw.begin(), raw.end());
+
+  MemorySource source{ByteView(package)};
+  const std::optional<PackageInfo> read = ReadPackage(source);
+  ASSERT_TRUE(read.has_value());
+  const PackageInfo expected = ParseInfoBlock(trailer, ByteView(inflated));
+  EXPECT_EQ(read->Settings, expected.Settings);
+  EXPECT_EQ(read->Decompressor, expected.Decompressor);
+  EXPECT_EQ(read->CodecLibrary, expected.CodecLibrary);
+  EXPECT_EQ(read->Player, expected.Player);
+  EXPECT_EQ(read->Uninstaller, expected.Uninstaller);
+  ASSERT_EQ(read->Blocks.size(), 2u);
+  EXPECT_EQ(read->Blocks[1].Length, expected.Blocks[1].Length);
+  EXPECT_EQ(read->Blocks[0].FileNo, expected.Blocks[0].FileNo);
+  EXPECT_EQ(read->Settings.size(), 200000u);
 }
 
 TEST(PackageReader, StreamShorterThanTrailerIsAnError) {

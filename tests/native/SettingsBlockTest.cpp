@@ -185,6 +185,31 @@ TEST(SettingsBlock, ReadsBackWhatWasWritten) {
   EXPECT_EQ(back.Components[0].Reserved3, "r3");
 }
 
+// Records of one folder share its specification and version filter; giving one record a new
+// folder (as the loader does for support files) leaves the others' as they were.
+TEST(SettingsBlock, RecordsOfOneFolderShareItsTextUntilOneIsChanged) {
+  SettingsBlock sample = Sample();
+  const std::string folder = "%PROGRAMFILES%\\" + kTestSoftware + "\\a folder name longer than fifteen";
+  sample.Files = {FileEntry(1, "a", folder, "5.1,6.1", 1, 0, 0, 0), FileEntry(2, "b", "C:\\other", "", 1, 0, 0, 0),
+                  FileEntry(3, "c", folder, "5.1,6.1", 1, 0, 0, 0)};
+  SettingsBlock back = ParseSettingsBlock(ByteView(WriteSettingsBlock(sample)));
+  ASSERT_EQ(back.Files.size(), 3u);
+  EXPECT_EQ(back.Files[0].DestDir, folder);
+  EXPECT_EQ(back.Files[1].DestDir, "C:\\other");
+  EXPECT_TRUE(back.Files[1].OSVersions.empty());
+  EXPECT_EQ(back.Files[0].DestDir.str().data(), back.Files[2].DestDir.str().data());
+  EXPECT_EQ(back.Files[0].OSVersions.str().data(), back.Files[2].OSVersions.str().data());
+
+  back.Files[2].DestDir = back.Files[2].FileName;
+  back.Files[0].OSVersions.clear();
+  EXPECT_EQ(back.Files[0].DestDir, folder);
+  EXPECT_EQ(back.Files[2].DestDir, "c");
+  EXPECT_TRUE(back.Files[0].OSVersions.empty());
+  EXPECT_EQ(back.Files[2].OSVersions, "5.1,6.1");
+  // What was read is written back unchanged.
+  EXPECT_EQ(WriteSettingsBlock(ParseSettingsBlock(ByteView(WriteSettingsBlock(sample)))), WriteSettingsBlock(sample));
+}
+
 TEST(SettingsBlock, EmptySectionsHaveCountAndSizeZeroWhereTheyWouldStart) {
   SettingsBlock settings;
   settings.Files = Sample().Files;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "PackageTestSupport.h"
 #include "format/FormatError.h"
 #include "format/LittleEndian.h"
+#include "format/UninstallFileList.h"
 #include "format/UninstallLog.h"
 #include "format/Zlib.h"
 
@@ -85,6 +88,73 @@ TEST(UninstallLog, ReadsBackWhatWasWritten) {
   EXPECT_EQ(back.Regs[0].ValueName, "@");
   EXPECT_EQ(back.Extra, (Bytes{1, 2, 3}));
   EXPECT_EQ(back.LangTexts, sample.LangTexts);
+}
+
+// The body is compressed piece by piece as it is laid out; a log far larger than one piece must
+// still be the bytes of the whole body compressed at once (what earlier installers wrote and
+// what the uninstaller reads).
+TEST(UninstallLog, LargeLogIsTheWholeBodyCompressedAtOnce) {
+  UninstallLog log = Sample();
+  for (int i = 0; i < 6000; ++i) {
+    log.Files.push_back({"C:\\Program Files\\" + kTestSoftware + "\\lib\\mod" + std::to_string(i % 37) +
+                             "\\file" + std::to_string(i) + ".dat",
+                         static_cast<std::uint8_t>(i % 2), static_cast<std::uint16_t>(i)});
+  }
+  for (int i = 0; i < 3000; ++i) log.Regs.push_back({"My Computer\\HKEY_LOCAL_MACHINE\\K" + std::to_string(i), "v"});
+  log.Extra = Bytes(70000, 0x5A);
+
+  Bytes body;
+  ByteWriter out(body);
+  for (const TUNS_FILE_DATA& file : log.Files) {
+    out.String(file.FileName, "FileName");
+    out.U8(file.Kind);
+    out.U16(file.Flags);
+  }
+  for (const TUNS_REG_DATA& reg : log.Regs) {
+    out.String(reg.KeyPath, "KeyPath");
+    out.String(reg.ValueName, "ValueName");
+  }
+  out.Append(ByteView(log.Extra));
+  out.String(log.LangTexts, "language texts");
+  ASSERT_GT(body.size(), 4u * 64 * 1024);
+  const Bytes compressed = ZlibCompress(ByteView(body), 9);
+
+  const Bytes file = WriteUninstallLog(log);
+  ASSERT_EQ(U32At(file, 544), compressed.size());
+  EXPECT_TRUE(std::equal(compressed.begin(), compressed.end(), file.begin() + 548));
+  EXPECT_EQ(file.size(), 548 + compressed.size());
+  // The installer's compact list writes the same file.
+  EXPECT_EQ(WriteUninstallLog(log.Head, UninstallFileList(log.Files), log.Regs, ByteView(log.Extra), log.LangTexts),
+            file);
+  const UninstallLog back = ReadUninstallLog(ByteView(file));
+  EXPECT_EQ(back.Files.size(), log.Files.size());
+  EXPECT_EQ(back.Files.back().FileName, log.Files.back().FileName);
+  EXPECT_EQ(back.Regs.size(), log.Regs.size());
+}
+
+// The compact list hands back each entry as it was added, also empty and Chinese paths, in
+// both directions, and is empty again once cleared.
+TEST(UninstallFileList, HandsBackTheEntriesAsAdded) {
+  const std::vector<TUNS_FILE_DATA> entries = {
+      {"C:\\" + kTestSoftware, 1, 0}, {"", 0, 0xFFFF}, {"C:\\" + kTestSoftware + "\\a.exe", 0, 0x0104}, {"x", 0, 4}};
+  UninstallFileList list;
+  for (const TUNS_FILE_DATA& entry : entries) list.push_back(entry);
+  ASSERT_EQ(list.size(), entries.size());
+  EXPECT_TRUE(list == entries);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(list[i].FileName, entries[i].FileName) << i;
+    EXPECT_EQ(list[i].Kind, entries[i].Kind) << i;
+    EXPECT_EQ(list[i].Flags, entries[i].Flags) << i;
+  }
+  std::vector<std::string> backwards;
+  for (auto entry = list.rbegin(); entry != list.rend(); ++entry) backwards.push_back(entry->FileName);
+  EXPECT_EQ(backwards, (std::vector<std::string>{"x", entries[2].FileName, "", entries[0].FileName}));
+  EXPECT_EQ(static_cast<std::vector<TUNS_FILE_DATA>>(list).size(), entries.size());
+  EXPECT_FALSE(list == std::vector<TUNS_FILE_DATA>(entries.begin(), entries.end() - 1));
+  list.clear();
+  EXPECT_TRUE(list.empty());
+  list.push_back(entries[2]);
+  EXPECT_EQ(list.front().FileName, entries[2].FileName);
 }
 
 // Cutting at byte 255 could leave half a Chinese character in the head.

@@ -48,7 +48,7 @@ class InstallActionsTest : public EngineTest {
 
   // A name no other test of this run uses, for keys, folders and shortcuts in the shared prefix.
   std::string unique;
-  std::vector<format::TUNS_FILE_DATA>& Logged() { return engine->FUnsLib->FFileList; }
+  format::UninstallFileList& Logged() { return engine->FUnsLib->FFileList; }
 };
 
 }  // namespace engine_test
