@@ -54,4 +54,43 @@ constexpr std::uint32_t ReadLe32(const std::uint8_t* at) {
          static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
+// Walks the LZMA2 chunk headers of a fresh or continued piece without decoding: true when the
+// chunks fill `length` bytes exactly (an end marker only as the last byte) and hold `pieceSize`
+// bytes of data in all. The decoder checks each chunk's contents; this tells a payload cut short
+// or followed by stray bytes, which could otherwise pass when the chunks decoded so far already
+// make up the piece.
+//   0x00 end | 0x01 / 0x02 stored: size - 1 (2 bytes, big-endian), data |
+//   0x80-0xFF LZMA: size - 1 (5 bits of the control byte + 2 bytes), packed size - 1 (2 bytes),
+//   a properties byte from 0xC0, packed data
+constexpr bool ChunksSpan(const std::uint8_t* chunks, std::uint64_t length, std::uint64_t pieceSize) {
+  std::uint64_t at = 0;
+  std::uint64_t data = 0;
+  while (at < length) {
+    const std::uint8_t control = chunks[at];
+    std::uint64_t header = 0;
+    std::uint64_t packed = 0;
+    if (control == 0x00) {
+      if (at + 1 != length) return false;
+      break;
+    }
+    if (control == 0x01 || control == 0x02) {
+      header = 3;
+      if (length - at < header) return false;
+      packed = (static_cast<std::uint64_t>(chunks[at + 1]) << 8 | chunks[at + 2]) + 1;
+      data += packed;
+    } else if (control >= 0x80) {
+      header = control >= 0xC0 ? 6 : 5;
+      if (length - at < header) return false;
+      data += (static_cast<std::uint64_t>(control & 0x1F) << 16 | static_cast<std::uint64_t>(chunks[at + 1]) << 8 |
+               chunks[at + 2]) + 1;
+      packed = (static_cast<std::uint64_t>(chunks[at + 3]) << 8 | chunks[at + 4]) + 1;
+    } else {
+      return false;
+    }
+    if (length - at - header < packed) return false;
+    at += header + packed;
+  }
+  return data == pieceSize;
+}
+
 }  // namespace format::module_payload

@@ -209,6 +209,7 @@ bool DecodeCompact(const CodecFunctions& codec, lzma_stream* stream, Continuatio
   } else {
     return false;
   }
+  if (kind != layout::kStored && !layout::ChunksSpan(payload + header, payloadLength - header, pieceSize)) return false;
 
   // One byte beyond the piece tells a payload that decodes to more. A kept buffer that is large
   // enough serves as it is; one too small is replaced, as its old contents are of no use.

@@ -167,6 +167,10 @@ class ModuleDecoder {
           throw format::FormatError("method-2 payload continues a piece that was not decoded just before it");
         }
       }
+      if (!payload::ChunksSpan(data.data + header, data.size - header, size)) {
+        throw format::FormatError("method-2 payload is damaged or cut short (its LZMA2 chunks do not make up the " +
+                                  std::to_string(size) + " bytes its header names)");
+      }
       DecodeChunks(format::ByteView(data.data + header, data.size - header), piece);
     } else {
       throw format::FormatError("method-2 payload of unknown kind " + std::to_string(kind));
