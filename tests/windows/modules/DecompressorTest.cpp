@@ -125,9 +125,9 @@ moduletest::XzTestEncoder* DecompressorModule::encoder_;
 constexpr int kCrc32 = 1;  // lzma_check values
 constexpr int kCrc64 = 4;
 
-// A method-2 package in the appended form, holding the project's modules, as pkgtool writes it.
-// Odd-numbered files are stored exactly as pkgtool stores method 2 (xz preset 6, CRC32), the
-// others at preset 1 with CRC64.
+// A method-2 package in the appended form, holding the project's modules, in the xz form of
+// packages written before the compact payloads: odd-numbered files as pkgtool wrote them then
+// (xz preset 6, CRC32), the others at preset 1 with CRC64.
 Bytes BuildPackage(const std::vector<Bytes>& files, const moduletest::XzTestEncoder& encoder) {
   Bytes stream(format::kLeadInSize, 0);
   format::BlockTableBuilder blocks = format::BlockTableBuilder::ForStream(stream.size());
