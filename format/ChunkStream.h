@@ -7,8 +7,9 @@
 // Each payload decodes, by the trailer's Method, to the next piece of the file:
 //   0  the payload is the data itself
 //   1  the payload is one complete zlib stream
-//   2  the payload is decoded by a pluggable decoder (the decompressor module's format:
-//      pkgtool writes one xz stream per payload)
+//   2  the payload is decoded by a pluggable decoder (the decompressor module's format,
+//      format/ModulePayload.h: stored bytes or raw LZMA2, which may continue the file's previous
+//      piece; packages written earlier hold one xz stream per payload)
 // Writers cut files into pieces of PieceSizeFor(method) bytes of file data, the last piece
 // holding the rest; readers take pieces of any size (a method-2 piece up to what the
 // decompressor module allows).
@@ -30,8 +31,8 @@ namespace format {
 constexpr std::size_t kPieceSize = 5242880;  // file data per chunk: 5 MiB
 // Method 2's pieces are smaller: its decoder holds the stored payload, its window and the decoded
 // piece at once, each as large as the piece, where inflating streams through 64 KiB buffers. At
-// 2 MiB the installer's peak stays below what a streaming LZMA installer needs; the package grows
-// by about 0.3 % for the dictionary restarts.
+// 2 MiB the installer's peak stays below what a streaming LZMA installer needs. Pieces of one file
+// continue each other's dictionary (up to 8 MiB), so their size costs the package next to nothing.
 constexpr std::size_t kModulePieceSize = 2 * 1024 * 1024;
 
 // The piece size writers use for `method`.

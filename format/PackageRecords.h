@@ -37,7 +37,7 @@ constexpr std::size_t kLeadInSize = 16;
 enum class ChunkMethod : std::uint8_t {
   Stored = 0,  // payload is the file data itself
   Zlib = 1,    // payload is one complete zlib stream
-  Module = 2,  // payload is decoded by the decompressor module (one xz stream per payload)
+  Module = 2,  // payload is decoded by the decompressor module (format/ModulePayload.h)
 };
 
 struct TPACKAGE_ENTRY {   // 12 bytes

@@ -29,6 +29,7 @@ void CodecLibrary::Unload() {
     // The decoder's memory came from the library's allocator: it goes before the library does.
     functions_.End(&stream_);
     stream_ = LZMA_STREAM_INIT;
+    chain_ = Continuation();
     FreeLibrary(module_);
   }
   module_ = nullptr;
@@ -43,8 +44,9 @@ const CodecFunctions* CodecLibrary::Get(const char* gbkPath) {
   HMODULE module = LoadLibraryW(path.Get());
   if (module == nullptr) return nullptr;
   CodecFunctions functions;
-  if (!Resolve(module, "lzma_stream_decoder", functions.StreamDecoder) || !Resolve(module, "lzma_code", functions.Code) ||
-      !Resolve(module, "lzma_end", functions.End)) {
+  if (!Resolve(module, "lzma_stream_decoder", functions.StreamDecoder) ||
+      !Resolve(module, "lzma_raw_decoder", functions.RawDecoder) || !Resolve(module, "lzma_code", functions.Code) ||
+      !Resolve(module, "lzma_end", functions.End) || !Resolve(module, "lzma_crc32", functions.Crc32)) {
     FreeLibrary(module);
     return nullptr;
   }

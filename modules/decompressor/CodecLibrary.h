@@ -6,15 +6,27 @@
 
 #include <lzma.h>
 
+#include <cstdint>
+
 #include "../common/ModuleSupport.h"
 
 namespace unmxzip {
 
-// The three liblzma entry points a stream decoder needs.
+// The liblzma entry points the decoder needs: .xz streams and raw LZMA2, and the CRC-32 that
+// checks a raw piece.
 struct CodecFunctions {
   decltype(&lzma_stream_decoder) StreamDecoder = nullptr;
+  decltype(&lzma_raw_decoder) RawDecoder = nullptr;
   decltype(&lzma_code) Code = nullptr;
   decltype(&lzma_end) End = nullptr;
+  decltype(&lzma_crc32) Crc32 = nullptr;
+};
+
+// What a continued piece needs of the piece decoded before it: the decoder stopped at a flush
+// point of a raw LZMA2 stream, and that piece's CRC-32 (which the continued piece names).
+struct Continuation {
+  bool Possible = false;
+  std::uint32_t PreviousCrc = 0;
 };
 
 // Owns one loaded library and the one decoder state made through it. The decoder is kept between
@@ -33,8 +45,10 @@ class CodecLibrary {
   // cannot be loaded, or lacks an entry point; the library loaded before then stays.
   const CodecFunctions* Get(const char* gbkPath);
 
-  // The decoder state kept for the library Get last returned; valid until the next Get.
+  // The decoder state kept for the library Get last returned, and how a continued piece may go on
+  // from it; valid until the next Get (a new library starts with none).
   lzma_stream* Stream() { return &stream_; }
+  Continuation& Chain() { return chain_; }
 
   // Forgets the library without unloading it: at process exit Windows unloads everything itself,
   // and FreeLibrary must not be called then.
@@ -47,6 +61,7 @@ class CodecLibrary {
   modules::WideText path_;
   CodecFunctions functions_;
   lzma_stream stream_ = LZMA_STREAM_INIT;
+  Continuation chain_;
 };
 
 }  // namespace unmxzip

@@ -1,14 +1,18 @@
-// The decompressor module's exports: one method-2 payload (one xz stream) in, one buffer of
-// decoded file data out, from the process heap so that FreeMxZipBuff can release it.
+// The decompressor module's exports: one method-2 payload (format/ModulePayload.h: stored bytes,
+// raw LZMA2, or one xz stream from packages written earlier) in, one buffer of decoded file data
+// out, from the process heap so that FreeMxZipBuff can release it.
 //
 // A caller decodes piece after piece, each released before the next is asked for: the decoder
 // state and one released buffer are kept for the next call, so a whole install allocates its
-// dictionary and output buffer once instead of once per piece.
+// dictionary and output buffer once instead of once per piece, and a continued piece goes on
+// from the state its predecessor left.
 #include "unmxzip.h"
 
 #include "CodecLibrary.h"
+#include "../../format/ModulePayload.h"
 
 #include <cstdint>
+#include <cstring>
 
 extern "C" {
 __declspec(dllexport) BOOL WINAPI unMxZipBuff(const void* payload, DWORD payloadLength, void** decoded,
@@ -133,8 +137,8 @@ std::uint64_t RecordedSize(const std::uint8_t* payload, size_t length) {
 // started afresh here (which reuses its allocations). False unless the stream is complete and
 // intact and holds at most kMaxDecodedPiece bytes. Bytes after the stream's end are ignored, as
 // pkgtool's reader and the zlib method ignore them.
-bool Decode(const CodecFunctions& codec, lzma_stream* stream, const std::uint8_t* payload, size_t payloadLength,
-            HeapBuffer& out, size_t& size) {
+bool DecodeXz(const CodecFunctions& codec, lzma_stream* stream, const std::uint8_t* payload, size_t payloadLength,
+              HeapBuffer& out, size_t& size) {
   // No LZMA_CONCATENATED: decoding stops at the end of the first stream.
   if (codec.StreamDecoder(stream, kDecoderMemoryLimit, 0) != LZMA_OK) return false;
   stream->next_in = payload;
@@ -170,6 +174,77 @@ bool Decode(const CodecFunctions& codec, lzma_stream* stream, const std::uint8_t
   return !doubled || out.Resize(size);
 }
 
+namespace layout = format::module_payload;
+
+// Decodes a stored, fresh or continued payload into `out` (which may hold a kept buffer); `size`
+// receives the piece's length. `chain` says whether the decoder state may be continued and is
+// updated for the next call: a piece that fails leaves none to continue. False unless the payload
+// is complete, decodes to exactly the size its header names with no input left, and matches its
+// CRC-32, and a continued piece follows the piece it names.
+bool DecodeCompact(const CodecFunctions& codec, lzma_stream* stream, Continuation& chain, const std::uint8_t* payload,
+                   size_t payloadLength, HeapBuffer& out, size_t& size) {
+  const Continuation before = chain;
+  chain = Continuation();
+  if (payloadLength < layout::kCommonHeaderSize) return false;
+  const std::uint8_t kind = payload[0];
+  const std::uint32_t pieceSize = layout::ReadLe32(payload + 1);
+  const std::uint32_t crc = layout::ReadLe32(payload + 5);
+  if (pieceSize > kMaxDecodedPiece) return false;
+  size_t header = layout::kCommonHeaderSize;
+  if (kind == layout::kStored) {
+    if (payloadLength - header != pieceSize) return false;
+  } else if (kind == layout::kFresh) {
+    header = layout::kFreshHeaderSize;
+    if (payloadLength < header) return false;
+    lzma_options_lzma options;
+    std::memset(&options, 0, sizeof options);
+    options.dict_size = layout::DictionarySizeOf(payload[layout::kCommonHeaderSize]);
+    if (options.dict_size == 0) return false;
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    if (codec.RawDecoder(stream, filters) != LZMA_OK) return false;
+  } else if (kind == layout::kContinued) {
+    header = layout::kContinuedHeaderSize;
+    if (payloadLength < header) return false;
+    if (!before.Possible || layout::ReadLe32(payload + layout::kCommonHeaderSize) != before.PreviousCrc) return false;
+  } else {
+    return false;
+  }
+  if (kind != layout::kStored && !layout::ChunksSpan(payload + header, payloadLength - header, pieceSize)) return false;
+
+  // One byte beyond the piece tells a payload that decodes to more. A kept buffer that is large
+  // enough serves as it is; one too small is replaced, as its old contents are of no use.
+  const size_t capacity = static_cast<size_t>(pieceSize) + 1;
+  if (out.Capacity() < capacity && !out.Renew(capacity)) return false;
+  bool ended = false;
+  if (kind == layout::kStored) {
+    if (pieceSize > 0) std::memcpy(out.Data(), payload + header, pieceSize);
+  } else {
+    stream->next_in = payload + header;
+    stream->avail_in = payloadLength - header;
+    stream->next_out = out.Data();
+    stream->avail_out = capacity;
+    for (;;) {
+      const lzma_ret result = codec.Code(stream, LZMA_RUN);
+      if (result == LZMA_STREAM_END) {
+        ended = true;
+        break;
+      }
+      if (result != LZMA_OK) return false;  // damaged; LZMA_BUF_ERROR: no progress possible
+      if (stream->avail_in == 0 || stream->avail_out == 0) break;
+    }
+    if (stream->avail_in != 0 || capacity - stream->avail_out != pieceSize) return false;
+  }
+  if (codec.Crc32(out.Data(), pieceSize, 0) != crc) return false;
+  chain.Possible = kind != layout::kStored && !ended;
+  chain.PreviousCrc = crc;
+  size = pieceSize;
+  return true;
+}
+
+bool IsXzStream(const std::uint8_t* payload, size_t payloadLength) {
+  return payloadLength >= sizeof layout::kXzMagic && std::memcmp(payload, layout::kXzMagic, sizeof layout::kXzMagic) == 0;
+}
+
 }  // namespace
 }  // namespace unmxzip
 
@@ -185,8 +260,16 @@ BOOL WINAPI unMxZipBuff(const void* payload, DWORD payloadLength, void** decoded
   unmxzip::HeapBuffer out;
   out.Swap(unmxzip::g_spare);
   size_t size = 0;
-  if (!unmxzip::Decode(*codec, unmxzip::g_codec.Stream(), static_cast<const std::uint8_t*>(payload), payloadLength,
-                       out, size)) {
+  const auto* bytes = static_cast<const std::uint8_t*>(payload);
+  unmxzip::Continuation& chain = unmxzip::g_codec.Chain();
+  bool decodedWhole = false;
+  if (unmxzip::IsXzStream(bytes, payloadLength)) {
+    chain = unmxzip::Continuation();  // an xz stream ends its decoder state
+    decodedWhole = unmxzip::DecodeXz(*codec, unmxzip::g_codec.Stream(), bytes, payloadLength, out, size);
+  } else {
+    decodedWhole = unmxzip::DecodeCompact(*codec, unmxzip::g_codec.Stream(), chain, bytes, payloadLength, out, size);
+  }
+  if (!decodedWhole) {
     out.Swap(unmxzip::g_spare);  // kept for the next call
     return FALSE;
   }

@@ -15,21 +15,28 @@ OVERWRITE = 0x0004
 FAILED = 1
 
 
-def damaged_package(pkg: harness.Package, pages=()) -> pathlib.Path:
-    """An installer whose second file's stored data has one byte flipped in its middle; the first
-    file installs before the damage is met."""
+def damaged_package(pkg: harness.Package, pages=(), method=1, data=None, chunk=None) -> pathlib.Path:
+    """An installer whose second file's stored data has one byte flipped in its middle (in the
+    middle of its chunk number `chunk`, from 0, when given); the first file installs before the
+    damage is met."""
     pkg.setting("", "产品名称", PRODUCT)
     pkg.setting("安装文件夹", "默认安装路径", FOLDER)
     for page in pages:
         pkg.page(page)
     pkg.file("first.txt", b"installed before the damage", "操作系统\\默认安装文件夹", flags=OVERWRITE)
-    pkg.file("damaged.bin", os.urandom(300 * 1024), "操作系统\\默认安装文件夹", flags=OVERWRITE)
-    program = pkg.build(method=1)
+    pkg.file("damaged.bin", data if data is not None else os.urandom(300 * 1024), "操作系统\\默认安装文件夹",
+             flags=OVERWRITE)
+    program = pkg.build(method=method)
     dump = json.loads(subprocess.run([harness.PKGTOOL, "dump", str(program)], capture_output=True,
                                      check=True).stdout)
     block = next(b for b in dump["Blocks"] if b["FileNo"] == 2)
     data = bytearray(program.read_bytes())
-    data[block["Offset"] + block["Length"] // 2] ^= 0xFF
+    at, length = block["Offset"], block["Length"]
+    for _ in range(chunk or 0):  # past the chunks before: a 4-byte length, then the payload
+        at += 4 + int.from_bytes(data[at:at + 4], "little")
+    if chunk is not None:
+        length = 4 + int.from_bytes(data[at:at + 4], "little")
+    data[at + length // 2] ^= 0xFF
     program.write_bytes(bytes(data))
     return program
 
@@ -48,6 +55,14 @@ class DamagedData(harness.E2ETestCase):
     def test_silent_install_reports_the_damage_and_exits_1(self):
         program = damaged_package(self.package())
         # The message box is captioned with the product name; Enter closes it.
+        installed = self.walk(program, [walk.Key("Return", PRODUCT)])
+        self.assert_damage_reported(installed)
+
+    def test_method_2_damage_in_a_continued_piece_is_reported_the_same_way(self):
+        # Three pieces that compress and continue one another: the flipped byte lies in the
+        # second, after the first piece was already written to the temporary file.
+        text = bytes((i * 3 + i // 3000) % 199 for i in range(5 * 1024 * 1024 + 9))
+        program = damaged_package(self.package(), method=2, data=text, chunk=1)
         installed = self.walk(program, [walk.Key("Return", PRODUCT)])
         self.assert_damage_reported(installed)
 

@@ -138,6 +138,24 @@ class SilentInstall(harness.E2ETestCase):
                 self.assertEqual(installed.host("C:\\M\\big.bin").read_bytes(), BIG)
                 self.assertEqual(installed.host("C:\\M\\empty.dat").read_bytes(), b"")
 
+    def test_method_2_files_of_continued_pieces_install_around_a_skipped_one(self):
+        # Each file is several pieces that continue one another's dictionary; the file between
+        # them is skipped (another Windows version) and never read, so the last file's run must
+        # start afresh rather than from the first file's.
+        files = {name: bytes((i * step + i // 4000) % 241 for i in range(5 * 1024 * 1024 + 77))
+                 for name, step in (("first.bin", 5), ("skipped.bin", 11), ("last.bin", 13))}
+        pkg = self.package("m2runs")
+        pkg.setting("", "产品名称", "续块")
+        pkg.setting("安装文件夹", "默认安装路径", "C:\\Runs")
+        for name, data in files.items():
+            pkg.file(name, data, "操作系统\\默认安装文件夹", flags=OVERWRITE,
+                     os_versions="5.1" if name == "skipped.bin" else "")
+        installed = self.install(pkg.build(method=2))
+        self.assertEqual(installed.exit_code, 0, installed.output)
+        self.assertEqual(installed.host("C:\\Runs\\first.bin").read_bytes(), files["first.bin"])
+        self.assertEqual(installed.host("C:\\Runs\\last.bin").read_bytes(), files["last.bin"])
+        self.assertFalse(installed.host("C:\\Runs\\skipped.bin").exists())
+
     def test_disc_install_reads_files_spread_over_volumes(self):
         pkg = self.package()
         pkg.setting("安装文件夹", "默认安装路径", "C:\\Disc")

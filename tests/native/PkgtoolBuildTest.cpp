@@ -293,3 +293,52 @@ TEST(PkgtoolVerify, EmptyFileWithoutBlockIsSound) {
   EXPECT_TRUE(std::filesystem::is_regular_file(folder / "out2/2_b.txt"));
   EXPECT_FALSE(std::filesystem::exists(folder / "out2/3_lost.txt"));
 }
+
+// Method 2: the pieces of a file continue each other in runs of 16 (32 MiB); a support file's
+// pieces, which the loader unpacks one chunk at a time, never do.
+TEST(PkgtoolBuild, Method2ContinuesPiecesOfOrdinaryFilesOnly) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder / "src");
+  const std::size_t piece = format::kModulePieceSize;
+  // Numbered lines: compressible, and quick to compress.
+  auto lines = [](std::size_t size) {
+    std::string text;
+    for (std::size_t n = 0; text.size() < size; ++n) text += "line " + std::to_string(n) + "\n";
+    text.resize(size);
+    return format::Bytes(text.begin(), text.end());
+  };
+  WriteFile(folder / "src/long.txt", lines(17 * piece + 5));
+  WriteFile(folder / "src/support.txt", lines(2 * piece + 5));
+  const json manifest = {
+      {"UninstallKey", "6F1D2C3B-8A4E-4F5A-9B6C-7D8E9F0A1B2C"},
+      {"Files",
+       {{{"FileName", "D:\\a\\long.txt"}, {"DestDir", "[安装文件夹]"}, {"Source", "src/long.txt"}},
+        {{"FileName", "D:\\a\\support.txt"}, {"DestDir", ""}, {"FileType", 2}, {"Source", "src/support.txt"}}}},
+      {"Modules", kNoModules},
+  };
+  pkgtool::BuildOptions options;
+  options.Method = 2;
+  options.Output = folder / "package.bin";
+  pkgtool::BuildPackage(Load(folder, manifest), options);
+
+  pkgtool::OpenedPackage opened(folder / "package.bin");
+  const format::Bytes package = ReadFile(folder / "package.bin");
+  // The first byte of each chunk's payload, file by file.
+  auto kinds = [&](std::uint32_t fileNo) {
+    std::string found;
+    for (const format::TPACKAGE_BLOCK& block : format::BlocksOfFile(opened.Info().Blocks, fileNo)) {
+      for (std::size_t at = block.Offset; at < block.Offset + block.Length; at += 4 + format_test::U32At(package, at)) {
+        found += static_cast<char>('0' + package[at + 4]);
+      }
+    }
+    return found;
+  };
+  // 2: fresh, 3: continued, 1: stored (the last 5 bytes do not compress); the 17th piece starts
+  // a new run.
+  EXPECT_EQ(kinds(opened.Settings().Files[0].FileNo), "2333333333333333" "21");
+  EXPECT_EQ(kinds(opened.Settings().Files[1].FileNo), "221");
+  EXPECT_TRUE(Verify(folder / "package.bin").empty());
+  pkgtool::ExtractPackage(opened, folder / "out");
+  EXPECT_EQ(ReadFile(folder / "out/1_long.txt"), ReadFile(folder / "src/long.txt"));
+  EXPECT_EQ(ReadFile(folder / "out/2_support.txt"), ReadFile(folder / "src/support.txt"));
+}

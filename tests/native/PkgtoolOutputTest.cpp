@@ -168,7 +168,7 @@ TEST(ThreadBudget, DefaultFollowsProcessorsAndFreeMemory) {
       {0, 0, 1, 1},                 // processors unknown
       {200, 0, 1, pkgtool::kMaxThreads},
       {8, 64 * 1024 * kMiB, 2, 8},  // plenty
-      {8, 1024 * kMiB, 2, 6},       // 512 MiB for threads of about 85 MiB
+      {8, 1024 * kMiB, 2, 3},       // 512 MiB for threads of about 164 MiB
       {8, 1024 * kMiB, 1, 8},       // method 1 needs far less per thread
       {8, 100 * kMiB, 2, 1},        // never none
   };

@@ -38,6 +38,7 @@ struct Piece {
   std::size_t File = 0;     // index into the manifest's files
   bool First = false;       // the file's block starts here
   bool Last = false;        // the file ends here
+  bool Continues = false;   // method 2: encoded in one run with the piece before it
   std::size_t Size = 0;     // bytes of file data in this piece
   format::Bytes Data;       // file data; empty for an empty file, which gets no chunk
   format::Bytes Chunk;      // the encoded chunk
@@ -47,14 +48,25 @@ struct Piece {
 class PieceReader {
  public:
   PieceReader(const BuildManifest& manifest, std::uint8_t method)
-      : manifest_(manifest), pieceSize_(format::PieceSizeFor(method)) {
+      : manifest_(manifest), pieceSize_(format::PieceSizeFor(method)), runs_(method == 2) {
     Advance();
   }
 
   bool Done() const { return file_ >= manifest_.Sources.size(); }
 
+  // Whether the next piece goes on the run of the piece before it: method 2 only, within one
+  // file, and never for support files, which the loader unpacks one chunk at a time with a
+  // freshly loaded decompressor.
+  bool NextContinues() const {
+    if (!runs_ || Done() || offset_ == 0 || runLength_ >= kModuleRunPieces) return false;
+    const std::uint8_t type = manifest_.Settings.Files[file_].FileType;
+    return type != 2 && type != 3 && type != 4;
+  }
+
   Piece Next() {
     Piece piece;
+    piece.Continues = NextContinues();
+    runLength_ = piece.Continues ? runLength_ + 1 : 1;
     piece.File = file_;
     piece.First = offset_ == 0;
     const std::uint64_t size = static_cast<std::uint64_t>(manifest_.Settings.Files[file_].FileSize);
@@ -95,22 +107,56 @@ class PieceReader {
 
   const BuildManifest& manifest_;
   const std::size_t pieceSize_;
+  const bool runs_;
+  std::size_t runLength_ = 0;  // pieces in the current run, the last one handed out included
   std::size_t file_ = 0;
   std::uint64_t offset_ = 0;
   std::unique_ptr<FileSource> source_;
 };
 
+// Method 2: the payloads of batch[first, first + count), one run of one file.
+void EncodeModuleRunOf(std::vector<Piece>& batch, std::size_t first, std::size_t count) {
+  std::vector<format::ByteView> pieces;
+  for (std::size_t i = first; i < first + count; ++i) pieces.emplace_back(batch[i].Data);
+  std::vector<format::Bytes> payloads = EncodeModuleRun(pieces);
+  for (std::size_t i = first; i < first + count; ++i) {
+    Piece& piece = batch[i];
+    piece.Chunk = format::EncodeChunk(0, format::ByteView(payloads[i - first]));  // the length prefix
+    format::Bytes().swap(payloads[i - first]);
+    format::Bytes().swap(piece.Data);
+  }
+}
+
+// The pieces of `batch` in jobs: each job a run of pieces (one piece unless method 2 continues it).
+std::vector<std::pair<std::size_t, std::size_t>> JobsOf(const std::vector<Piece>& batch) {
+  std::vector<std::pair<std::size_t, std::size_t>> jobs;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (batch[i].Continues && !jobs.empty()) {
+      ++jobs.back().second;
+    } else {
+      jobs.emplace_back(i, 1);
+    }
+  }
+  return jobs;
+}
+
 void EncodeInParallel(std::vector<Piece>& batch, std::uint8_t method, unsigned threads) {
-  // Method 1: libdeflate writes the zlib streams; method 2: xz. Method 0 needs no encoder.
-  const format::PayloadEncoder encoder = method == 2 ? format::PayloadEncoder(XzEncodePiece)
-                                                     : format::PayloadEncoder(DeflateEncodePiece);
+  // Method 1: libdeflate writes the zlib streams; method 2: LZMA2 runs. Method 0 needs no encoder.
+  const format::PayloadEncoder encoder(DeflateEncodePiece);
+  const std::vector<std::pair<std::size_t, std::size_t>> jobs = JobsOf(batch);
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failureLock;
   auto work = [&] {
-    for (std::size_t i; (i = next++) < batch.size();) {
+    for (std::size_t i; (i = next++) < jobs.size();) {
       try {
-        Piece& piece = batch[i];
+        const auto [first, count] = jobs[i];
+        if (method == 2) {
+          // Empty files get no chunk.
+          if (!batch[first].Data.empty()) EncodeModuleRunOf(batch, first, count);
+          continue;
+        }
+        Piece& piece = batch[first];
         if (!piece.Data.empty()) piece.Chunk = format::EncodeChunk(method, format::ByteView(piece.Data), encoder);
         format::Bytes().swap(piece.Data);
       } catch (...) {
@@ -121,12 +167,12 @@ void EncodeInParallel(std::vector<Piece>& batch, std::uint8_t method, unsigned t
   };
   std::vector<std::thread> helpers;
   std::string notStarted;
-  for (unsigned i = 1; i < threads && i < batch.size(); ++i) {
+  for (unsigned i = 1; i < threads && i < jobs.size(); ++i) {
     try {
       helpers.emplace_back(work);
     } catch (const std::system_error& error) {
       // The helpers already running finish the pieces they took and find no more.
-      next = batch.size();
+      next = jobs.size();
       notStarted = "cannot start compression thread " + std::to_string(i + 1) + " of " + std::to_string(threads) +
                    " (" + error.what() + "): choose fewer with --threads";
       break;
@@ -360,8 +406,17 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
   }
   PieceReader reader(manifest, parts.Trailer.Method);
   while (!reader.Done()) {
+    // Two jobs a thread (a job is a piece, or a method-2 run of pieces), and no more data than a
+    // run a thread; a run is never cut.
     std::vector<Piece> batch;
-    while (!reader.Done() && batch.size() < 2 * threads) batch.push_back(reader.Next());
+    std::size_t jobs = 0;
+    std::uint64_t bytes = 0;
+    const std::uint64_t byteLimit = std::uint64_t{threads} * kModuleRunPieces * format::kModulePieceSize;
+    while (!reader.Done() && (reader.NextContinues() || (jobs < 2 * threads && bytes < byteLimit))) {
+      batch.push_back(reader.Next());
+      jobs += batch.back().Continues ? 0 : 1;
+      bytes += batch.back().Size;
+    }
     ThrowIfInterrupted();
     EncodeInParallel(batch, parts.Trailer.Method, threads);
     for (const Piece& piece : batch) {

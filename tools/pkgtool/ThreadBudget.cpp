@@ -11,7 +11,11 @@ std::uint64_t ThreadMemory(std::uint8_t method) {
   // Two pieces of file data and two encoded chunks, which can be a little larger than their
   // pieces when the data does not compress.
   const std::uint64_t pieces = 2 * (format::kPieceSize + format::kPieceSize + format::kPieceSize / 8);
-  return pieces + (method == 2 ? 64 * kMiB : method == 1 ? 1 * kMiB : 0);
+  // Method 2: a batch holds about one run of up to 16 pieces (32 MiB) a thread, their payloads up
+  // to as large again, and each thread an encoder of about 100 MiB (8 MiB dictionary, binary-tree
+  // match finder).
+  if (method == 2) return 2 * 32 * kMiB + 100 * kMiB;
+  return pieces + (method == 1 ? 1 * kMiB : 0);
 }
 
 unsigned DefaultThreadCount(unsigned processors, std::uint64_t availableMemory, std::uint8_t method) {

@@ -3,10 +3,12 @@
 #include <lzma.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "format/FormatError.h"
+#include "format/ModulePayload.h"
 
 namespace pkgtool {
 
@@ -44,7 +46,218 @@ format::Bytes Encode(format::ByteView piece, std::uint32_t preset, std::uint32_t
   return out;
 }
 
+namespace payload = format::module_payload;
+
+// One raw LZMA2 encoder whose dictionary carries over from piece to piece until Restart.
+class RunEncoder {
+ public:
+  explicit RunEncoder(std::uint32_t dictionarySize) {
+    if (lzma_lzma_preset(&options_, kPreset)) throw format::FormatError("xz: preset " + std::to_string(kPreset) + " is unknown");
+    options_.dict_size = dictionarySize;
+    // The payloads are mostly text: literals predicted from the four bytes before them and no
+    // position alignment measured smallest on such data, and cost nothing elsewhere.
+    options_.lc = 4;
+    options_.lp = 0;
+    options_.pb = 0;
+  }
+  ~RunEncoder() { lzma_end(&stream_); }
+  RunEncoder(const RunEncoder&) = delete;
+  RunEncoder& operator=(const RunEncoder&) = delete;
+
+  // The next piece starts with an empty dictionary.
+  void Restart() { started_ = false; }
+
+  // The LZMA2 chunks of `piece`, flushed so that they decode completely on their own input.
+  format::Bytes Encode(format::ByteView piece) {
+    if (!started_) {
+      const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options_}, {LZMA_VLI_UNKNOWN, nullptr}};
+      const lzma_ret result = lzma_raw_encoder(&stream_, filters);
+      if (result == LZMA_MEM_ERROR) throw std::bad_alloc();
+      if (result != LZMA_OK) throw format::FormatError("xz: cannot start the encoder (liblzma error " + std::to_string(result) + ")");
+      started_ = true;
+    }
+    format::Bytes out(piece.size + piece.size / 16 + 1024);
+    std::size_t written = 0;
+    stream_.next_in = piece.data;
+    stream_.avail_in = piece.size;
+    for (;;) {
+      if (written == out.size()) out.resize(out.size() * 2);
+      stream_.next_out = out.data() + written;
+      stream_.avail_out = out.size() - written;
+      const lzma_ret result = lzma_code(&stream_, LZMA_SYNC_FLUSH);
+      written = out.size() - stream_.avail_out;
+      if (result == LZMA_STREAM_END) break;  // flushed
+      if (result == LZMA_MEM_ERROR) throw std::bad_alloc();
+      if (result != LZMA_OK) throw format::FormatError("xz: compression failed (liblzma error " + std::to_string(result) + ")");
+    }
+    out.resize(written);
+    return out;
+  }
+
+ private:
+  lzma_options_lzma options_;
+  lzma_stream stream_ = LZMA_STREAM_INIT;
+  bool started_ = false;
+};
+
+std::uint8_t DictionaryProperty(std::uint32_t dictionarySize) {
+  for (std::uint8_t property = 0; property < 40; ++property) {
+    if (payload::DictionarySizeOf(property) >= dictionarySize) return property;
+  }
+  throw format::FormatError("xz: no dictionary property for " + std::to_string(dictionarySize) + " bytes");
+}
+
+void PutLe32(std::uint8_t* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t Crc32Of(format::ByteView data) { return lzma_crc32(data.data, data.size, 0); }
+
+// The common header of a payload of `kind` holding `piece`.
+format::Bytes Header(std::uint8_t kind, format::ByteView piece, std::uint32_t crc) {
+  format::Bytes header(payload::kCommonHeaderSize);
+  header[0] = kind;
+  PutLe32(header.data() + 1, static_cast<std::uint32_t>(piece.size));
+  PutLe32(header.data() + 5, crc);
+  return header;
+}
+
+// Decodes the payloads of one package, keeping the LZMA2 state for continued pieces.
+class ModuleDecoder {
+ public:
+  ModuleDecoder() = default;
+  ~ModuleDecoder() { lzma_end(&stream_); }
+  ModuleDecoder(const ModuleDecoder&) = delete;
+  ModuleDecoder& operator=(const ModuleDecoder&) = delete;
+
+  void Decode(format::ByteView data, const format::PieceSink& sink) {
+    // Whatever happens below, a later continued piece may go on only from a piece decoded whole.
+    const bool continuable = continuable_;
+    continuable_ = false;
+    if (data.size >= sizeof payload::kXzMagic && std::memcmp(data.data, payload::kXzMagic, sizeof payload::kXzMagic) == 0) {
+      XzDecodePayload(data, sink);
+      return;
+    }
+    if (data.size < payload::kCommonHeaderSize) throw format::FormatError("method-2 payload of " + std::to_string(data.size) + " bytes is too short for its header");
+    const std::uint8_t kind = data.data[0];
+    const std::uint32_t size = payload::ReadLe32(data.data + 1);
+    const std::uint32_t crc = payload::ReadLe32(data.data + 5);
+    if (size > kMaxPiece) throw format::FormatError("method-2 payload names a piece of " + std::to_string(size) + " bytes, more than a piece may hold");
+    format::Bytes piece(size);
+    if (kind == payload::kStored) {
+      if (data.size - payload::kCommonHeaderSize != size) throw format::FormatError("stored method-2 payload holds " + std::to_string(data.size - payload::kCommonHeaderSize) + " bytes, not the " + std::to_string(size) + " its header names");
+      if (size > 0) std::memcpy(piece.data(), data.data + payload::kCommonHeaderSize, size);
+    } else if (kind == payload::kFresh || kind == payload::kContinued) {
+      std::size_t header = 0;
+      if (kind == payload::kFresh) {
+        header = payload::kFreshHeaderSize;
+        if (data.size < header) throw format::FormatError("method-2 payload ends inside its header");
+        const std::uint32_t dictionary = payload::DictionarySizeOf(data.data[payload::kCommonHeaderSize]);
+        if (dictionary == 0) throw format::FormatError("method-2 payload names an unusable dictionary (property " + std::to_string(data.data[payload::kCommonHeaderSize]) + ")");
+        lzma_options_lzma options{};
+        options.dict_size = dictionary;
+        const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+        const lzma_ret started = lzma_raw_decoder(&stream_, filters);
+        if (started == LZMA_MEM_ERROR) throw std::bad_alloc();
+        if (started != LZMA_OK) throw format::FormatError("xz: cannot start the decoder");
+      } else {
+        header = payload::kContinuedHeaderSize;
+        if (data.size < header) throw format::FormatError("method-2 payload ends inside its header");
+        if (!continuable || payload::ReadLe32(data.data + payload::kCommonHeaderSize) != lastCrc_) {
+          throw format::FormatError("method-2 payload continues a piece that was not decoded just before it");
+        }
+      }
+      if (!payload::ChunksSpan(data.data + header, data.size - header, size)) {
+        throw format::FormatError("method-2 payload is damaged or cut short (its LZMA2 chunks do not make up the " +
+                                  std::to_string(size) + " bytes its header names)");
+      }
+      DecodeChunks(format::ByteView(data.data + header, data.size - header), piece);
+    } else {
+      throw format::FormatError("method-2 payload of unknown kind " + std::to_string(kind));
+    }
+    if (Crc32Of(format::ByteView(piece)) != crc) throw format::FormatError("method-2 payload is damaged (CRC-32 mismatch)");
+    continuable_ = kind != payload::kStored && !ended_;
+    lastCrc_ = crc;
+    if (!piece.empty()) sink(format::ByteView(piece));
+  }
+
+ private:
+  static constexpr std::uint32_t kMaxPiece = 64u << 20;
+
+  // Decodes LZMA2 chunks that must come to exactly piece.size() bytes with no input left.
+  void DecodeChunks(format::ByteView chunks, format::Bytes& piece) {
+    ended_ = false;
+    std::uint8_t spare = 0;  // one byte past the piece tells a payload that decodes to more
+    stream_.next_in = chunks.data;
+    stream_.avail_in = chunks.size;
+    std::size_t produced = 0;
+    while (produced <= piece.size()) {
+      const bool inPiece = produced < piece.size();
+      stream_.next_out = inPiece ? piece.data() + produced : &spare;
+      stream_.avail_out = inPiece ? piece.size() - produced : 1;
+      const lzma_ret result = lzma_code(&stream_, LZMA_RUN);
+      produced += (inPiece ? piece.size() - produced : 1) - stream_.avail_out;
+      if (result == LZMA_STREAM_END) {
+        ended_ = true;
+        break;
+      }
+      if (result == LZMA_MEM_ERROR) throw std::bad_alloc();
+      if (result != LZMA_OK) throw format::FormatError("method-2 payload is damaged (liblzma error " + std::to_string(result) + ")");
+      if (stream_.avail_in == 0 && stream_.avail_out != 0) break;  // all input taken, nothing pending
+    }
+    if (produced > piece.size()) throw format::FormatError("method-2 payload decodes to more than the " + std::to_string(piece.size()) + " bytes its header names");
+    if (produced < piece.size()) throw format::FormatError("method-2 payload ends early (truncated): " + std::to_string(produced) + " of " + std::to_string(piece.size()) + " bytes");
+    if (stream_.avail_in != 0) throw format::FormatError("method-2 payload has data after its piece");
+  }
+
+  lzma_stream stream_ = LZMA_STREAM_INIT;
+  bool continuable_ = false;
+  bool ended_ = false;
+  std::uint32_t lastCrc_ = 0;
+};
+
 }  // namespace
+
+std::vector<format::Bytes> EncodeModuleRun(const std::vector<format::ByteView>& pieces) {
+  std::size_t total = 0;
+  for (const format::ByteView& piece : pieces) total += piece.size;
+  const std::uint32_t dictionary = XzDictionaryFor(total);
+  RunEncoder encoder(dictionary);
+  std::vector<format::Bytes> payloads;
+  payloads.reserve(pieces.size());
+  bool fresh = true;
+  std::uint32_t previousCrc = 0;
+  for (const format::ByteView& piece : pieces) {
+    const std::uint32_t crc = Crc32Of(piece);
+    const format::Bytes chunks = encoder.Encode(piece);
+    format::Bytes out = Header(payload::kStored, piece, crc);
+    if (chunks.size() + (fresh ? 1 : 4) >= piece.size) {
+      // Stored: the decoder copies it once instead of through its window. Its dictionary now
+      // holds data the decoder will not have, so the next piece starts afresh.
+      out.insert(out.end(), piece.data, piece.data + piece.size);
+      encoder.Restart();
+      fresh = true;
+    } else {
+      out[0] = fresh ? payload::kFresh : payload::kContinued;
+      if (fresh) {
+        out.push_back(DictionaryProperty(dictionary));
+      } else {
+        out.resize(out.size() + 4);
+        PutLe32(out.data() + payload::kCommonHeaderSize, previousCrc);
+      }
+      out.insert(out.end(), chunks.begin(), chunks.end());
+      fresh = false;
+    }
+    previousCrc = crc;
+    payloads.push_back(std::move(out));
+  }
+  return payloads;
+}
+
+format::PayloadDecoder MakeModulePayloadDecoder() {
+  auto decoder = std::make_shared<ModuleDecoder>();
+  return [decoder](format::ByteView data, const format::PieceSink& sink) { decoder->Decode(data, sink); };
+}
 
 std::uint32_t XzDictionaryFor(std::size_t pieceSize) {
   lzma_options_lzma options;

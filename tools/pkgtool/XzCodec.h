@@ -1,21 +1,41 @@
 #pragma once
-// Method 2 payloads: one xz stream (LZMA2, CRC32 check) per piece, made and read with liblzma.
-// The decompressor module decodes the same streams on Windows through the codec library.
+// Method 2 payloads, made and read with liblzma (the layout: format/ModulePayload.h). The
+// decompressor module decodes the same payloads on Windows through the codec library.
+
+#include <memory>
+#include <vector>
 
 #include "format/ChunkStream.h"
 
 namespace pkgtool {
 
-// xz preset 6 with the dictionary of XzDictionaryFor(piece.size); a piece that does not compress
-// at all is stored under the smallest dictionary (4 KiB), as the decoder needs no window for it.
+// Encodes consecutive pieces of one file as payloads, one per piece: the first fresh, each later
+// one continuing the one before (its dictionary reaches back over the whole run), except that a
+// piece LZMA2 cannot shrink is stored and the piece after it starts fresh. LZMA2 at preset 6 with
+// literal and position settings for text (lc 4, lp 0, pb 0) and the dictionary of
+// XzDictionaryFor(the run's total size).
+std::vector<format::Bytes> EncodeModuleRun(const std::vector<format::ByteView>& pieces);
+
+// The longest run of pieces EncodeModuleRun should get: what one compression thread keeps busy
+// with, and how far back a piece can find matches (a run's dictionary is at most 8 MiB).
+constexpr std::size_t kModuleRunPieces = 16;
+
+// One xz stream of `piece` (preset 6, CRC32), the form of packages written before the compact
+// payloads; a piece that does not compress at all is stored under the smallest dictionary.
 format::Bytes XzEncodePiece(format::ByteView piece);
 
-// The dictionary a piece of `pieceSize` bytes is packed with: the smallest size LZMA2 can record
-// (2^n or 3 * 2^(n-1) bytes, from 4 KiB) that holds the piece, at most the preset's 8 MiB.
+// The dictionary for `pieceSize` bytes: the smallest size LZMA2 can record (2^n or
+// 3 * 2^(n-1) bytes, from 4 KiB) that holds them, at most the preset's 8 MiB.
 std::uint32_t XzDictionaryFor(std::size_t pieceSize);
 
 // Decodes one xz stream into `sink` in pieces. Throws format::FormatError on damaged data or a
 // stream that ends early; bytes after the stream's end are ignored.
 void XzDecodePayload(format::ByteView payload, const format::PieceSink& sink);
+
+// A decoder for the payloads of one package, in any of the forms above. It keeps the LZMA2 state
+// between calls, for continued pieces, so copies of it share one state; a continued piece that
+// does not follow its predecessor throws format::FormatError, as does a damaged payload (nothing
+// reaches the sink then).
+format::PayloadDecoder MakeModulePayloadDecoder();
 
 }  // namespace pkgtool

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ModuleFiles.h"
+#include "XzCodec.h"
 #include "XzTestEncoder.h"
 #include "engine/ZipDll.h"
 #include "format/ByteSource.h"
@@ -124,9 +125,9 @@ moduletest::XzTestEncoder* DecompressorModule::encoder_;
 constexpr int kCrc32 = 1;  // lzma_check values
 constexpr int kCrc64 = 4;
 
-// A method-2 package in the appended form, holding the project's modules, as pkgtool writes it.
-// Odd-numbered files are stored exactly as pkgtool stores method 2 (xz preset 6, CRC32), the
-// others at preset 1 with CRC64.
+// A method-2 package in the appended form, holding the project's modules, in the xz form of
+// packages written before the compact payloads: odd-numbered files as pkgtool wrote them then
+// (xz preset 6, CRC32), the others at preset 1 with CRC64.
 Bytes BuildPackage(const std::vector<Bytes>& files, const moduletest::XzTestEncoder& encoder) {
   Bytes stream(format::kLeadInSize, 0);
   format::BlockTableBuilder blocks = format::BlockTableBuilder::ForStream(stream.size());
@@ -307,6 +308,127 @@ TEST_F(DecompressorModule, AnotherCodecPathReplacesTheLoadedLibrary) {
   ExpectDecodes(payload, data, second.c_str());
   EXPECT_FALSE(IsLoaded(first));
   EXPECT_TRUE(IsLoaded(second));
+}
+
+// The compact payloads pkgtool writes now (format/ModulePayload.h), through its own encoder.
+std::vector<Bytes> EncodeRun(const std::vector<Bytes>& pieces) {
+  std::vector<ByteView> views;
+  for (const Bytes& piece : pieces) views.emplace_back(piece);
+  return pkgtool::EncodeModuleRun(views);
+}
+
+// Random-looking bytes, which LZMA2 cannot shrink.
+Bytes Noise(std::size_t size, std::uint32_t seed) {
+  Bytes bytes(size);
+  std::uint32_t state = seed;
+  for (auto& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  return bytes;
+}
+
+TEST_F(DecompressorModule, CompactRunDecodesPieceByPiece) {
+  const std::vector<Bytes> pieces = {SampleData(2 << 20, 21), SampleData(2 << 20, 22), Noise(1 << 20, 23),
+                                     SampleData(300000, 24), SampleData(5000, 25)};
+  const std::vector<Bytes> payloads = EncodeRun(pieces);
+  // fresh, continued, stored, fresh, continued
+  const std::uint8_t kinds[] = {0x02, 0x03, 0x01, 0x02, 0x03};
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(payloads[i][0], kinds[i]);
+    ExpectDecodes(payloads[i], pieces[i], codecPath_->c_str());
+  }
+  // An xz stream of an earlier package between runs, and a new run after it.
+  ExpectDecodes(encoder_->Encode(ByteView(pieces[0]), 6, kCrc32), pieces[0], codecPath_->c_str());
+  const std::vector<Bytes> again = EncodeRun({pieces[3], pieces[4]});
+  ExpectDecodes(again[0], pieces[3], codecPath_->c_str());
+  ExpectDecodes(again[1], pieces[4], codecPath_->c_str());
+}
+
+TEST_F(DecompressorModule, StoredPayloadWrittenByHandDecodes) {
+  // | 01 | size 9 | CRC-32 of "123456789" (CBF43926) | the bytes |
+  const Bytes payload = {0x01, 9, 0, 0, 0, 0x26, 0x39, 0xF4, 0xCB, '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  ExpectDecodes(payload, Bytes(payload.begin() + 9, payload.end()), codecPath_->c_str());
+  Bytes wrongCrc = payload;
+  wrongCrc[5] ^= 1;
+  ExpectNoBuffer(wrongCrc, codecPath_->c_str());
+}
+
+TEST_F(DecompressorModule, ContinuedPieceWithoutItsPredecessorGivesNoBuffer) {
+  const std::vector<Bytes> pieces = {SampleData(400000, 31), SampleData(400000, 32), SampleData(400000, 33)};
+  const std::vector<Bytes> runA = EncodeRun(pieces);
+  const std::vector<Bytes> runB = EncodeRun({SampleData(300000, 34), SampleData(300000, 35)});
+  ASSERT_EQ(runA[1][0], 0x03);
+  ASSERT_EQ(runA[2][0], 0x03);
+  Bytes damaged = runA[0];
+  damaged[damaged.size() / 2] ^= 0x40;
+  const std::string otherCodec = ExtractModule(moduletest::kCodec);
+  const struct {
+    const char* what;
+    std::vector<Bytes> before;     // decoded first, successfully unless `beforeFails`
+    bool beforeFails;
+    const char* codec;             // for the continued piece
+    Bytes next;
+  } cases[] = {
+      {"first call", {}, false, codecPath_->c_str(), runA[1]},
+      {"after another run's piece", {runB[0]}, false, codecPath_->c_str(), runA[1]},
+      {"skipping a piece", {runA[0]}, false, codecPath_->c_str(), runA[2]},
+      {"after an xz stream", {runA[0], encoder_->Encode(ByteView(pieces[0]))}, false, codecPath_->c_str(), runA[1]},
+      {"after a damaged predecessor", {damaged}, true, codecPath_->c_str(), runA[1]},
+      {"through another codec library", {runA[0]}, false, otherCodec.c_str(), runA[1]},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A fresh module for each case: a run starts from nothing.
+    TearDown();
+    SetUp();
+    for (const Bytes& payload : c.before) {
+      DirectCall call = Call(payload, codecPath_->c_str());
+      EXPECT_EQ(call.result, c.beforeFails ? FALSE : TRUE);
+      release_(call.decoded);
+    }
+    ExpectNoBuffer(c.next, c.codec);
+  }
+  // The run in order still decodes, after all that.
+  for (std::size_t i = 0; i < pieces.size(); ++i) ExpectDecodes(runA[i], pieces[i], codecPath_->c_str());
+}
+
+TEST_F(DecompressorModule, DamagedCompactPayloadGivesNoBuffer) {
+  const Bytes data = SampleData(300000, 41);
+  const std::vector<Bytes> run = EncodeRun({data, data});
+  const Bytes fresh = run[0];
+  const Bytes stored = EncodeRun({Noise(5000, 42)})[0];
+  ASSERT_EQ(stored[0], 0x01);
+  const auto changed = [](Bytes payload, std::size_t at, std::uint8_t flip) {
+    payload[at] ^= flip;
+    return payload;
+  };
+  const auto cut = [](const Bytes& payload, std::size_t size) { return Bytes(payload.begin(), payload.begin() + size); };
+  const struct {
+    const char* what;
+    Bytes payload;
+  } cases[] = {
+      {"header cut short", cut(fresh, 8)},
+      {"fresh header without its dictionary", cut(fresh, 9)},
+      {"unknown kind", changed(fresh, 0, 0x04)},
+      {"dictionary property beyond 40", [&] { Bytes b = fresh; b[9] = 41; return b; }()},
+      {"dictionary beyond 64 MiB", [&] { Bytes b = fresh; b[9] = 39; return b; }()},
+      {"truncated", cut(fresh, fresh.size() - 1)},
+      {"cut in half", cut(fresh, fresh.size() / 2)},
+      {"a byte more", [&] { Bytes b = fresh; b.push_back(0x05); return b; }()},
+      {"size one more", changed(fresh, 1, 0x01)},
+      {"size beyond the module's limit", changed(fresh, 4, 0x10)},
+      {"CRC-32 flipped", changed(fresh, 5, 0x01)},
+      {"LZMA2 data flipped", changed(fresh, fresh.size() / 2, 0x10)},
+      {"stored piece truncated", cut(stored, stored.size() - 1)},
+      {"stored byte flipped", changed(stored, 100, 0x01)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectNoBuffer(c.payload, codecPath_->c_str());
+  }
+  ExpectDecodes(fresh, data, codecPath_->c_str());
 }
 
 // TZipDLL's side: which modules it loads, what it calls, and what it releases.
