@@ -22,18 +22,7 @@ using format::Bytes;
 using format::ByteView;
 namespace layout = format::module_payload;
 
-// Random-looking bytes, which LZMA2 cannot shrink.
-Bytes Noise(std::size_t size, std::uint64_t seed = 0x9E3779B97F4A7C15u) {
-  Bytes bytes(size);
-  std::uint64_t state = seed;
-  for (auto& byte : bytes) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    byte = static_cast<std::uint8_t>(state >> 32);
-  }
-  return bytes;
-}
+Bytes Noise(std::size_t size, std::uint64_t seed = 0x9E3779B97F4A7C15u) { return format_test::NoiseBytes(size, seed); }
 
 // Noise from a small alphabet: compresses, but only a little, unless a window holds it already.
 Bytes Letters(std::size_t size, std::uint64_t seed) {

@@ -42,6 +42,19 @@ format::Bytes PatternBytes(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
+format::Bytes NoiseBytes(std::size_t size, std::uint64_t seed) {
+  format::Bytes bytes(size);
+  std::uint64_t state = seed;
+  for (auto& byte : bytes) {
+    // xorshift64
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    byte = static_cast<std::uint8_t>(state >> 32);
+  }
+  return bytes;
+}
+
 std::uint32_t U32At(const format::Bytes& bytes, std::size_t offset) { return format::LoadU32(bytes.data() + offset); }
 
 }  // namespace format_test

@@ -25,6 +25,9 @@ format::Bytes BuildAppendedPackage(const std::vector<TestFile>& files, std::uint
 // Deterministic bytes that compress moderately.
 format::Bytes PatternBytes(std::size_t size, std::uint32_t seed = 1);
 
+// Deterministic random-looking bytes, which no codec can shrink.
+format::Bytes NoiseBytes(std::size_t size, std::uint64_t seed = 0x9E3779B97F4A7C15u);
+
 std::uint32_t U32At(const format::Bytes& bytes, std::size_t offset);
 
 }  // namespace format_test

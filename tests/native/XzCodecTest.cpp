@@ -26,18 +26,8 @@ Bytes Decode(const Bytes& payload) {
   return out;
 }
 
-// Incompressible bytes: random-looking, so the stream must fall back to stored LZMA2 chunks.
-Bytes Noise(std::size_t size) {
-  Bytes bytes(size);
-  std::uint64_t state = 0x9E3779B97F4A7C15u;
-  for (auto& byte : bytes) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    byte = static_cast<std::uint8_t>(state >> 32);
-  }
-  return bytes;
-}
+// Incompressible bytes: the stream must fall back to stored LZMA2 chunks.
+Bytes Noise(std::size_t size) { return format_test::NoiseBytes(size); }
 
 TEST(XzCodec, PiecesRoundTripAsOneStreamEach) {
   const struct {
