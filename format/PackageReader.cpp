@@ -11,13 +11,17 @@ namespace format {
 
 namespace {
 
-Bytes CopyPart(ByteView inflated, const TPACKAGE_ENTRY& entry, const char* name) {
+void CheckPart(std::uint64_t inflatedSize, const TPACKAGE_ENTRY& entry, const char* name) {
   const std::uint64_t end = static_cast<std::uint64_t>(entry.Offset) + entry.Length;
-  if (end > inflated.size) {
+  if (end > inflatedSize) {
     throw FormatError(std::string("package trailer: ") + name + " entry (offset " + std::to_string(entry.Offset) +
                       ", length " + std::to_string(entry.Length) + ") lies outside the information block of " +
-                      std::to_string(inflated.size) + " bytes");
+                      std::to_string(inflatedSize) + " bytes");
   }
+}
+
+Bytes CopyPart(ByteView inflated, const TPACKAGE_ENTRY& entry, const char* name) {
+  CheckPart(inflated.size, entry, name);
   return inflated.Sub(entry.Offset, entry.Length).ToBytes();
 }
 
@@ -32,15 +36,6 @@ void CheckBlockTable(const TPACKAGE_TRAILER& trailer, std::uint64_t inflatedSize
   if (static_cast<std::uint64_t>(table.Count) * kBlockRecordSize > remaining) {
     throw FormatError("block table: BlockTable.Count: " + std::to_string(table.Count) + " records of 20 bytes do not fit the " +
                       std::to_string(remaining) + " bytes after offset " + std::to_string(table.Offset));
-  }
-}
-
-void CheckPart(std::uint64_t inflatedSize, const TPACKAGE_ENTRY& entry, const char* name) {
-  const std::uint64_t end = static_cast<std::uint64_t>(entry.Offset) + entry.Length;
-  if (end > inflatedSize) {
-    throw FormatError(std::string("package trailer: ") + name + " entry (offset " + std::to_string(entry.Offset) +
-                      ", length " + std::to_string(entry.Length) + ") lies outside the information block of " +
-                      std::to_string(inflatedSize) + " bytes");
   }
 }
 

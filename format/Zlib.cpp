@@ -23,34 +23,6 @@ std::string ZlibMessage(const z_stream& stream, int code) {
 
 }  // namespace
 
-Bytes ZlibCompress(ByteView input, int level) {
-  z_stream stream{};
-  if (deflateInit(&stream, level) != Z_OK) throw FormatError("zlib: cannot start compression");
-  // deflateBound covers the whole output of one slice; larger inputs grow the buffer as needed.
-  Bytes out(deflateBound(&stream, static_cast<uLong>(std::min<std::size_t>(input.size, kMaxSlice))));
-  std::size_t consumed = 0;
-  int code = Z_OK;
-  while (code != Z_STREAM_END) {
-    const std::size_t slice = std::min(input.size - consumed, kMaxSlice);
-    stream.next_in = const_cast<Bytef*>(input.data + consumed);
-    stream.avail_in = static_cast<uInt>(slice);
-    const std::size_t produced = static_cast<std::size_t>(stream.total_out);
-    if (produced == out.size()) out.resize(out.size() + kOutputPiece);
-    stream.next_out = out.data() + produced;
-    stream.avail_out = static_cast<uInt>(std::min(out.size() - produced, kMaxSlice));
-    const bool last = consumed + slice == input.size;
-    code = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-    consumed += slice - stream.avail_in;
-    if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) {
-      deflateEnd(&stream);
-      throw FormatError("zlib: compression failed: " + ZlibMessage(stream, code));
-    }
-  }
-  out.resize(static_cast<std::size_t>(stream.total_out));
-  deflateEnd(&stream);
-  return out;
-}
-
 struct ZlibDeflater::State {
   z_stream stream{};
 };
@@ -90,6 +62,14 @@ void ZlibDeflater::Run(ByteView input, int flush, Bytes& out) {
     } while (finishing ? code != Z_STREAM_END : (stream.avail_in != 0 || stream.avail_out == 0));
     if (consumed == input.size) return;
   }
+}
+
+Bytes ZlibCompress(ByteView input, int level) {
+  Bytes out;
+  ZlibDeflater deflater(level);
+  deflater.Feed(input, out);
+  deflater.Finish(out);
+  return out;
 }
 
 Bytes ZlibDecompress(ByteView input, std::size_t maxOutput, const std::string& what) {

@@ -128,7 +128,8 @@ class TCustomInstallWizard : public TBaseObject {
   format::PayloadDecoder LoadTimeDecoder() const;
 
  private:
-  void WriteModule(const format::Bytes& image, std::string& path);
+  // Writes a module's image to a new temporary file, remembered in `path`; the image goes with the call.
+  void WriteModule(format::Bytes image, std::string& path);
 };
 
 // The letters of the fixed drives ("C:"), in order; removable and CD-ROM drives are left out.

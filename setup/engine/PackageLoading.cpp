@@ -77,7 +77,7 @@ void TCustomInstallWizard::ReadPackage(const TStartCallback& OnLanguage, const T
   StartMusic();
 }
 
-void TCustomInstallWizard::WriteModule(const format::Bytes& image, std::string& path) {
+void TCustomInstallWizard::WriteModule(format::Bytes image, std::string& path) {
   path = GetWorkDir() + NewGuidName() + ".dll";
   TempFiles.Add(path);
   OutputFile file(path);
@@ -89,13 +89,10 @@ void TCustomInstallWizard::ReadInfoBlock(format::ByteSource& source) {
   if (!package) return;
   // Each module's image goes once it is written: the settings are parsed next, and with many
   // file records that is the largest moment of the run.
-  WriteModule(package->Decompressor, FDecompressorFile);
-  format::Bytes().swap(package->Decompressor);
-  WriteModule(package->Player, FPlayerFile);
-  format::Bytes().swap(package->Player);
+  WriteModule(std::move(package->Decompressor), FDecompressorFile);
+  WriteModule(std::move(package->Player), FPlayerFile);
   FUninstallerImage = std::move(package->Uninstaller);
-  WriteModule(package->CodecLibrary, FCodecFile);
-  format::Bytes().swap(package->CodecLibrary);
+  WriteModule(std::move(package->CodecLibrary), FCodecFile);
   FInfo->FData = std::move(package->Settings);
   FInfo->ParseData();
   CheckFileRecordNames(FInfo->FFileList);

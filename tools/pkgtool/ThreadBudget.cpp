@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "XzCodec.h"
 #include "format/ChunkStream.h"
 
 namespace pkgtool {
@@ -14,7 +15,7 @@ std::uint64_t ThreadMemory(std::uint8_t method) {
   // Method 2: a batch holds about one run of up to 16 pieces (32 MiB) a thread, their payloads up
   // to as large again, and each thread an encoder of about 100 MiB (8 MiB dictionary, binary-tree
   // match finder).
-  if (method == 2) return 2 * 32 * kMiB + 100 * kMiB;
+  if (method == 2) return 2 * std::uint64_t{kModuleRunPieces} * format::kModulePieceSize + 100 * kMiB;
   return pieces + (method == 1 ? 1 * kMiB : 0);
 }
 
