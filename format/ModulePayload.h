@@ -7,6 +7,7 @@
 //   stored     | 0x01 | size: 4 | crc: 4 |                  data: size bytes |
 //   fresh      | 0x02 | size: 4 | crc: 4 | dictionary: 1 |  raw LZMA2 chunks |
 //   continued  | 0x03 | size: 4 | crc: 4 | previous: 4 |    raw LZMA2 chunks |
+//   primed     | 0x04 | size: 4 | crc: 4 | dictionary: 1 | primer: 4 | raw LZMA2 chunks |
 //   xz         | FD 37 7A 58 5A 00 ... one complete .xz stream (packages written before this layout)
 //
 // Numbers are little-endian. `size` is the decoded piece's length and `crc` its CRC-32 (the
@@ -22,6 +23,15 @@
 // instead of decoding against the wrong history. A file's first piece is never continued, nor any
 // piece of a support file (those are unpacked one chunk at a time, each by a freshly loaded
 // module), nor a piece that follows a stored one.
+//
+// A primed piece starts like a fresh one, but with the package's primer already in the
+// dictionary: sample text taken from the package's small files, which the decompressor module
+// carries in its "PRIMER" resource (type RT_RCDATA). Small files are each compressed on their own,
+// so without it every one of them would learn the same words anew. `primer` is the CRC-32 of the
+// primer the piece was compressed against; the decoder refuses the piece when its module carries
+// another one or none. The dictionary property covers the primer and the piece. A primed piece
+// may be continued like a fresh one. A module built to read primers carries the resource from its
+// build, empty; pkgtool fills it in the copy that goes into a package.
 
 #include <cstdint>
 
@@ -30,12 +40,19 @@ namespace format::module_payload {
 constexpr std::uint8_t kStored = 0x01;
 constexpr std::uint8_t kFresh = 0x02;
 constexpr std::uint8_t kContinued = 0x03;
+constexpr std::uint8_t kPrimed = 0x04;
 constexpr std::uint8_t kXzMagic[6] = {0xFD, 0x37, 0x7A, 0x58, 0x5A, 0x00};
 
-// kind + size + crc; a fresh piece adds its dictionary byte, a continued one `previous`.
+// kind + size + crc; a fresh piece adds its dictionary byte, a continued one `previous`, a
+// primed one its dictionary byte and `primer`.
 constexpr std::uint32_t kCommonHeaderSize = 9;
 constexpr std::uint32_t kFreshHeaderSize = kCommonHeaderSize + 1;
 constexpr std::uint32_t kContinuedHeaderSize = kCommonHeaderSize + 4;
+constexpr std::uint32_t kPrimedHeaderSize = kCommonHeaderSize + 1 + 4;
+
+// The decompressor module's resource that holds the primer: name "PRIMER", type RT_RCDATA.
+constexpr char kPrimerResourceName[] = "PRIMER";
+constexpr std::uint16_t kPrimerResourceType = 10;
 
 // The largest dictionary a payload may ask for; pkgtool writes at most 8 MiB.
 constexpr std::uint32_t kMaxDictionary = 64u << 20;
@@ -54,7 +71,7 @@ constexpr std::uint32_t ReadLe32(const std::uint8_t* at) {
          static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-// Walks the LZMA2 chunk headers of a fresh or continued piece without decoding: true when the
+// Walks the LZMA2 chunk headers of a fresh, continued or primed piece without decoding: true when the
 // chunks fill `length` bytes exactly (an end marker only as the last byte) and hold `pieceSize`
 // bytes of data in all. The decoder checks each chunk's contents; this tells a payload cut short
 // or followed by stray bytes, which could otherwise pass when the chunks decoded so far already

@@ -1,5 +1,5 @@
 // The decompressor module's exports: one method-2 payload (format/ModulePayload.h: stored bytes,
-// raw LZMA2, or one xz stream from packages written earlier) in, one buffer of decoded file data
+// raw LZMA2, primed by the module's primer or not, or one xz stream from packages written earlier) in, one buffer of decoded file data
 // out, from the process heap so that FreeMxZipBuff can release it.
 //
 // A caller decodes piece after piece, each released before the next is asked for: the decoder
@@ -9,6 +9,7 @@
 #include "unmxzip.h"
 
 #include "CodecLibrary.h"
+#include "ModulePrimer.h"
 #include "../../format/ModulePayload.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ constexpr size_t kFirstCapacity = 256u << 10;
 
 modules::Lock g_lock;
 CodecLibrary g_codec;  // guarded by g_lock
+HMODULE g_self = nullptr;  // this module, whose resources hold the primer
 
 // A growing buffer on the process heap; freed unless handed out with Release().
 class HeapBuffer {
@@ -176,7 +178,7 @@ bool DecodeXz(const CodecFunctions& codec, lzma_stream* stream, const std::uint8
 
 namespace layout = format::module_payload;
 
-// Decodes a stored, fresh or continued payload into `out` (which may hold a kept buffer); `size`
+// Decodes a stored, fresh, continued or primed payload into `out` (which may hold a kept buffer); `size`
 // receives the piece's length. `chain` says whether the decoder state may be continued and is
 // updated for the next call: a piece that fails leaves none to continue. False unless the payload
 // is complete, decodes to exactly the size its header names with no input left, and matches its
@@ -193,13 +195,20 @@ bool DecodeCompact(const CodecFunctions& codec, lzma_stream* stream, Continuatio
   size_t header = layout::kCommonHeaderSize;
   if (kind == layout::kStored) {
     if (payloadLength - header != pieceSize) return false;
-  } else if (kind == layout::kFresh) {
-    header = layout::kFreshHeaderSize;
+  } else if (kind == layout::kFresh || kind == layout::kPrimed) {
+    header = kind == layout::kFresh ? layout::kFreshHeaderSize : layout::kPrimedHeaderSize;
     if (payloadLength < header) return false;
     lzma_options_lzma options;
     std::memset(&options, 0, sizeof options);
     options.dict_size = layout::DictionarySizeOf(payload[layout::kCommonHeaderSize]);
     if (options.dict_size == 0) return false;
+    if (kind == layout::kPrimed) {
+      // The decoder copies the primer into its dictionary; the piece's matches reach into it.
+      const Primer& primer = PrimerOf(g_self, codec);
+      if (primer.Size == 0 || layout::ReadLe32(payload + layout::kCommonHeaderSize + 1) != primer.Crc) return false;
+      options.preset_dict = primer.Data;
+      options.preset_dict_size = primer.Size;
+    }
     const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
     if (codec.RawDecoder(stream, filters) != LZMA_OK) return false;
   } else if (kind == layout::kContinued) {
@@ -285,9 +294,10 @@ void WINAPI FreeMxZipBuff(void* decoded) {
   if (!unmxzip::g_spare.Adopt(decoded)) HeapFree(GetProcessHeap(), 0, decoded);
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   // At process exit (reserved non-null) the codec library may already be gone and FreeLibrary
   // must not be called; when the module alone is unloaded, the codec library goes with it.
+  if (reason == DLL_PROCESS_ATTACH) unmxzip::g_self = static_cast<HMODULE>(instance);
   if (reason == DLL_PROCESS_DETACH && reserved != nullptr) unmxzip::g_codec.Abandon();
   return TRUE;
 }

@@ -8,6 +8,10 @@
 // through the codec library (liblzma) whose full path each call names; the library is loaded on
 // first use and kept while the same path is given.
 //
+// A primed piece decodes against the primer in this module's "PRIMER" resource, which pkgtool
+// fills in the module's copy inside the package; it is refused when the primer it names is not
+// the one the module carries.
+//
 // A continued piece is accepted only right after the piece it names was decoded, by the same
 // module and codec library; any failure in between ends the chain. So a caller hands the pieces
 // of one file in order; it may leave a file out altogether, since a file's first piece is fresh.
@@ -15,8 +19,8 @@
 //   unMxZipBuff(payload, payloadLength, &decoded, &decodedLength, codecPath)
 //     On success *decoded is a buffer of *decodedLength bytes from this module's allocator
 //     (non-null even for an empty piece) and the result is TRUE. When the payload does not decode
-//     (damaged, truncated, more than kMaxDecodedPiece bytes, a continued piece without its
-//     predecessor just before it), or the codec library cannot be
+//     (damaged, truncated, more than kMaxDecodedPiece bytes, a primed piece of another primer, a
+//     continued piece without its predecessor just before it), or the codec library cannot be
 //     loaded from a full path, *decoded is null, *decodedLength 0, and the result FALSE. Callers
 //     may ignore the result and test the buffer. Calls are serialised; any thread may call.
 //

@@ -1,5 +1,6 @@
 """A package without wizard pages installs completely and silently; the prefix is inspected."""
 import datetime
+import json
 import os
 import subprocess
 import unittest
@@ -155,6 +156,38 @@ class SilentInstall(harness.E2ETestCase):
         self.assertEqual(installed.host("C:\\Runs\\first.bin").read_bytes(), files["first.bin"])
         self.assertEqual(installed.host("C:\\Runs\\last.bin").read_bytes(), files["last.bin"])
         self.assertFalse(installed.host("C:\\Runs\\skipped.bin").exists())
+
+    def test_method_2_small_text_files_compressed_against_the_primer_install_exactly(self):
+        # Enough small text files for pkgtool to give the package a primer, which the
+        # decompressor module carries; a skipped file among them changes nothing for the others,
+        # since each primed file decodes on its own.
+        words = ["install", "folder", "registry", "shortcut", "component", "\r\n", "版本".encode("gbk").decode("latin-1")]
+        files = {}
+        for n in range(24):
+            text = " ".join(words[(i * 7 + n * 3 + i // 11) % len(words)] for i in range(3000))
+            files[f"f{n:02d}.txt"] = text.encode("latin-1")[:16000]
+        pkg = self.package("m2primed")
+        pkg.setting("", "产品名称", "引词")
+        pkg.setting("安装文件夹", "默认安装路径", "C:\\Primed")
+        for name, data in files.items():
+            pkg.file(name, data, "操作系统\\默认安装文件夹", flags=OVERWRITE,
+                     os_versions="5.1" if name == "f05.txt" else "")
+        program = pkg.build(method=2)
+        dump = json.loads(subprocess.run([harness.PKGTOOL, "dump", str(program)], capture_output=True,
+                                         check=True).stdout)
+        image = program.read_bytes()
+        kinds = {image[block["Offset"] + 4] for block in dump["Blocks"]}
+        self.assertEqual(kinds, {0x04}, "every file's payload is primed")
+
+        installed = self.install(program)
+        self.assertEqual(installed.exit_code, 0, installed.output)
+        for name, data in files.items():
+            with self.subTest(name=name):
+                target = installed.host("C:\\Primed\\" + name)
+                if name == "f05.txt":
+                    self.assertFalse(target.exists())
+                else:
+                    self.assertEqual(target.read_bytes(), data)
 
     def test_disc_install_reads_files_spread_over_volumes(self):
         pkg = self.package()

@@ -1,5 +1,6 @@
 // pkgtool's method-2 payloads in the compact layout (format/ModulePayload.h): the bytes a run of
-// pieces is written as, and the reader that decodes them in order, continued pieces included.
+// pieces is written as, and the reader that decodes them in order, continued and primed pieces
+// included.
 // The decompressor module reads the same payloads on Windows (tests/windows/modules).
 
 #include <gtest/gtest.h>
@@ -183,6 +184,79 @@ TEST(ModulePayload, DamagedPayloadGivesNoDataAndAnError) {
     SCOPED_TRACE(c.what);
     bool reached = false;
     EXPECT_THROW(pkgtool::MakeModulePayloadDecoder()(ByteView(c.payload), [&](ByteView) { reached = true; }),
+                 format::FormatError);
+    EXPECT_FALSE(reached);
+  }
+}
+
+// Words drawn from a fixed vocabulary, as small text files of one application share them.
+Bytes Words(std::size_t size, std::uint64_t seed) {
+  static const char* const kVocabulary[] = {"install ", "folder ", "registry ", "shortcut ", "component ",
+                                            "uninstall ", "version ", "setting ", "\r\n", "value "};
+  const Bytes noise = Noise(size, seed);
+  Bytes text;
+  for (std::size_t i = 0; text.size() < size; ++i) {
+    for (const char* c = kVocabulary[noise[i % noise.size()] % 10]; *c != '\0'; ++c) text.push_back(static_cast<std::uint8_t>(*c));
+  }
+  text.resize(size);
+  return text;
+}
+
+TEST(ModulePayload, PrimedPieceIsWrittenInTheDocumentedLayout) {
+  const Bytes primerBytes = Letters(40000, 51);
+  const pkgtool::ModulePrimer primer = pkgtool::PrimerFor(ByteView(primerBytes));
+  // The piece repeats part of the primer, so the primer shows in its size.
+  Bytes piece(primerBytes.begin() + 10000, primerBytes.begin() + 30000);
+  const std::vector<Bytes> payloads = pkgtool::EncodeModuleRun({ByteView(piece), ByteView(piece)}, primer);
+  ASSERT_EQ(payloads.size(), 2u);
+  const Bytes& primed = payloads[0];
+  ASSERT_GT(primed.size(), layout::kPrimedHeaderSize);
+  EXPECT_EQ(primed[0], layout::kPrimed);
+  EXPECT_EQ(format_test::U32At(primed, 1), piece.size());
+  EXPECT_EQ(format_test::U32At(primed, 5), Crc32(piece));
+  // The dictionary holds the primer and the run: 80,000 bytes make 96 KiB, property 9 = 3 * 2^15.
+  EXPECT_EQ(primed[9], 9);
+  EXPECT_EQ(layout::DictionarySizeOf(9), 3u << 15);
+  EXPECT_EQ(format_test::U32At(primed, 10), Crc32(primerBytes));
+  EXPECT_EQ(primer.Crc, Crc32(primerBytes));
+  // The first chunk keeps the dictionary the primer filled (0xC0: new state and properties only).
+  EXPECT_EQ(primed[14] & 0xE0, 0xC0);
+  EXPECT_LT(primed.size(), 500u);
+  // The piece after it continues the primed one.
+  EXPECT_EQ(payloads[1][0], layout::kContinued);
+  EXPECT_EQ(format_test::U32At(payloads[1], 9), Crc32(piece));
+  EXPECT_EQ(DecodeAll(payloads, pkgtool::MakeModulePayloadDecoder(primerBytes)), Concatenated({piece, piece}));
+}
+
+TEST(ModulePayload, PrimedPieceDecodesOnlyWithItsPrimer) {
+  const Bytes primerBytes = Words(30000, 61);
+  const Bytes text = Words(20000, 62);
+  const Bytes noise = Noise(3000, 63);
+  const pkgtool::ModulePrimer primer = pkgtool::PrimerFor(ByteView(primerBytes));
+  const Bytes primed = pkgtool::EncodeModuleRun({ByteView(text)}, primer)[0];
+  ASSERT_EQ(primed[0], layout::kPrimed);
+  // Noise stays stored, with or without a primer; no primer given, a piece is fresh.
+  EXPECT_EQ(pkgtool::EncodeModuleRun({ByteView(noise)}, primer)[0][0], layout::kStored);
+  EXPECT_EQ(pkgtool::EncodeModuleRun({ByteView(text)}, pkgtool::ModulePrimer())[0][0], layout::kFresh);
+  EXPECT_EQ(DecodeAll({primed}, pkgtool::MakeModulePayloadDecoder(primerBytes)), text);
+
+  Bytes otherPrimer = primerBytes;
+  otherPrimer[100] ^= 1;
+  const struct {
+    const char* what;
+    Bytes primer;  // the one the decoder's module carries
+    Bytes payload;
+  } cases[] = {
+      {"module without a primer", {}, primed},
+      {"module with another primer", otherPrimer, primed},
+      {"primer CRC-32 in the payload changed", primerBytes, [&] { Bytes b = primed; b[11] ^= 0x20; return b; }()},
+      {"primed header cut before its primer CRC-32", primerBytes, Bytes(primed.begin(), primed.begin() + 12)},
+      {"primed piece truncated", primerBytes, Bytes(primed.begin(), primed.end() - 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool reached = false;
+    EXPECT_THROW(pkgtool::MakeModulePayloadDecoder(c.primer)(ByteView(c.payload), [&](ByteView) { reached = true; }),
                  format::FormatError);
     EXPECT_FALSE(reached);
   }

@@ -16,6 +16,7 @@
 #include "HostFiles.h"
 #include "InstallerResources.h"
 #include "InterruptCleanup.h"
+#include "ModulePrimer.h"
 #include "PlatformFiles.h"
 #include "ProjectModules.h"
 #include "StubResources.h"
@@ -39,6 +40,7 @@ struct Piece {
   bool First = false;       // the file's block starts here
   bool Last = false;        // the file ends here
   bool Continues = false;   // method 2: encoded in one run with the piece before it
+  bool Primed = false;      // method 2: a small file's piece, compressed against the primer
   std::size_t Size = 0;     // bytes of file data in this piece
   format::Bytes Data;       // file data; empty for an empty file, which gets no chunk
   format::Bytes Chunk;      // the encoded chunk
@@ -47,8 +49,9 @@ struct Piece {
 // Reads the data files in order and hands out their pieces.
 class PieceReader {
  public:
-  PieceReader(const BuildManifest& manifest, std::uint8_t method)
-      : manifest_(manifest), pieceSize_(format::PieceSizeFor(method)), runs_(method == 2) {
+  // `primed`: whether the package has a primer for its small files (method 2).
+  PieceReader(const BuildManifest& manifest, std::uint8_t method, bool primed)
+      : manifest_(manifest), pieceSize_(format::PieceSizeFor(method)), runs_(method == 2), primed_(primed) {
     Advance();
   }
 
@@ -69,6 +72,7 @@ class PieceReader {
     runLength_ = piece.Continues ? runLength_ + 1 : 1;
     piece.File = file_;
     piece.First = offset_ == 0;
+    piece.Primed = primed_ && piece.First && IsPrimedFile(manifest_, file_);
     const std::uint64_t size = static_cast<std::uint64_t>(manifest_.Settings.Files[file_].FileSize);
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset_, pieceSize_));
     piece.Size = length;
@@ -108,6 +112,7 @@ class PieceReader {
   const BuildManifest& manifest_;
   const std::size_t pieceSize_;
   const bool runs_;
+  const bool primed_;
   std::size_t runLength_ = 0;  // pieces in the current run, the last one handed out included
   std::size_t file_ = 0;
   std::uint64_t offset_ = 0;
@@ -115,10 +120,10 @@ class PieceReader {
 };
 
 // Method 2: the payloads of batch[first, first + count), one run of one file.
-void EncodeModuleRunOf(std::vector<Piece>& batch, std::size_t first, std::size_t count) {
+void EncodeModuleRunOf(std::vector<Piece>& batch, std::size_t first, std::size_t count, const ModulePrimer& primer) {
   std::vector<format::ByteView> pieces;
   for (std::size_t i = first; i < first + count; ++i) pieces.emplace_back(batch[i].Data);
-  std::vector<format::Bytes> payloads = EncodeModuleRun(pieces);
+  std::vector<format::Bytes> payloads = EncodeModuleRun(pieces, batch[first].Primed ? primer : ModulePrimer());
   for (std::size_t i = first; i < first + count; ++i) {
     Piece& piece = batch[i];
     piece.Chunk = format::EncodeChunk(0, format::ByteView(payloads[i - first]));  // the length prefix
@@ -140,7 +145,7 @@ std::vector<std::pair<std::size_t, std::size_t>> JobsOf(const std::vector<Piece>
   return jobs;
 }
 
-void EncodeInParallel(std::vector<Piece>& batch, std::uint8_t method, unsigned threads) {
+void EncodeInParallel(std::vector<Piece>& batch, std::uint8_t method, unsigned threads, const ModulePrimer& primer) {
   // Method 1: libdeflate writes the zlib streams; method 2: LZMA2 runs. Method 0 needs no encoder.
   const format::PayloadEncoder encoder(DeflateEncodePiece);
   const std::vector<std::pair<std::size_t, std::size_t>> jobs = JobsOf(batch);
@@ -153,7 +158,7 @@ void EncodeInParallel(std::vector<Piece>& batch, std::uint8_t method, unsigned t
         const auto [first, count] = jobs[i];
         if (method == 2) {
           // Empty files get no chunk.
-          if (!batch[first].Data.empty()) EncodeModuleRunOf(batch, first, count);
+          if (!batch[first].Data.empty()) EncodeModuleRunOf(batch, first, count, primer);
           continue;
         }
         Piece& piece = batch[first];
@@ -367,6 +372,14 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
   parts.Trailer.Method = options.Method.value_or(manifest.Method.value_or(1));
   parts.Settings = format::WriteSettingsBlock(manifest.Settings);
   LoadModules(manifest, options, parts);
+  // Method 2: the small files are compressed against a primer that the package's decompressor
+  // module carries, when the module reads primers.
+  format::Bytes primerBytes;
+  if (parts.Trailer.Method == 2 && ReadsPrimers(parts.Decompressor)) {
+    primerBytes = ChoosePrimer(manifest);
+    if (!primerBytes.empty()) parts.Decompressor = WithPrimer(parts.Decompressor, primerBytes);
+  }
+  const ModulePrimer primer = PrimerFor(format::ByteView(primerBytes));
 
   std::unique_ptr<TemporaryOutput> package;
   std::unique_ptr<TemporaryOutput> stubCopy;
@@ -404,7 +417,7 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
     progress.TotalBytes += static_cast<std::uint64_t>(manifest.Settings.Files[i].FileSize);
     ++progress.TotalFiles;
   }
-  PieceReader reader(manifest, parts.Trailer.Method);
+  PieceReader reader(manifest, parts.Trailer.Method, !primerBytes.empty());
   while (!reader.Done()) {
     // Two jobs a thread (a job is a piece, or a method-2 run of pieces), and no more data than a
     // run a thread; a run is never cut.
@@ -418,7 +431,7 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
       bytes += batch.back().Size;
     }
     ThrowIfInterrupted();
-    EncodeInParallel(batch, parts.Trailer.Method, threads);
+    EncodeInParallel(batch, parts.Trailer.Method, threads, primer);
     for (const Piece& piece : batch) {
       if (piece.First) layout.BeginFile(manifest.Settings.Files[piece.File].FileNo);
       if (!piece.Chunk.empty()) {

@@ -1,5 +1,6 @@
 #include "PackageFiles.h"
 
+#include "ModulePrimer.h"
 #include "StubResources.h"
 #include "XzCodec.h"
 #include "format/FormatError.h"
@@ -40,7 +41,7 @@ OpenedPackage::OpenedPackage(const std::filesystem::path& path)
   if (!info) throw format::FormatError(PathText(path) + " holds no package (the trailer's Marker is 0)");
   info_ = std::move(*info);
   settings_ = format::ParseSettingsBlock(format::ByteView(info_.Settings));
-  reader_ = std::make_unique<format::ChunkReader>(info_.Trailer.Method, MakeModulePayloadDecoder());
+  reader_ = std::make_unique<format::ChunkReader>(info_.Trailer.Method, MakeModulePayloadDecoder(PrimerOf(info_.Decompressor)));
 }
 
 format::ByteSource& OpenedPackage::Volume(std::uint32_t volume) {

@@ -64,8 +64,13 @@ class RunEncoder {
   RunEncoder(const RunEncoder&) = delete;
   RunEncoder& operator=(const RunEncoder&) = delete;
 
-  // The next piece starts with an empty dictionary.
-  void Restart() { started_ = false; }
+  // The next piece starts with an empty dictionary, or one that holds `primer` (copied by the
+  // encoder when it starts).
+  void Restart(format::ByteView primer = format::ByteView()) {
+    started_ = false;
+    options_.preset_dict = primer.size == 0 ? nullptr : primer.data;
+    options_.preset_dict_size = static_cast<std::uint32_t>(primer.size);
+  }
 
   // The LZMA2 chunks of `piece`, flushed so that they decode completely on their own input.
   format::Bytes Encode(format::ByteView piece) {
@@ -125,7 +130,7 @@ format::Bytes Header(std::uint8_t kind, format::ByteView piece, std::uint32_t cr
 // Decodes the payloads of one package, keeping the LZMA2 state for continued pieces.
 class ModuleDecoder {
  public:
-  ModuleDecoder() = default;
+  explicit ModuleDecoder(format::Bytes primer) : primerBytes_(std::move(primer)), primer_(PrimerFor(format::ByteView(primerBytes_))) {}
   ~ModuleDecoder() { lzma_end(&stream_); }
   ModuleDecoder(const ModuleDecoder&) = delete;
   ModuleDecoder& operator=(const ModuleDecoder&) = delete;
@@ -147,15 +152,23 @@ class ModuleDecoder {
     if (kind == payload::kStored) {
       if (data.size - payload::kCommonHeaderSize != size) throw format::FormatError("stored method-2 payload holds " + std::to_string(data.size - payload::kCommonHeaderSize) + " bytes, not the " + std::to_string(size) + " its header names");
       if (size > 0) std::memcpy(piece.data(), data.data + payload::kCommonHeaderSize, size);
-    } else if (kind == payload::kFresh || kind == payload::kContinued) {
+    } else if (kind == payload::kFresh || kind == payload::kContinued || kind == payload::kPrimed) {
       std::size_t header = 0;
-      if (kind == payload::kFresh) {
-        header = payload::kFreshHeaderSize;
+      if (kind == payload::kFresh || kind == payload::kPrimed) {
+        header = kind == payload::kFresh ? payload::kFreshHeaderSize : payload::kPrimedHeaderSize;
         if (data.size < header) throw format::FormatError("method-2 payload ends inside its header");
         const std::uint32_t dictionary = payload::DictionarySizeOf(data.data[payload::kCommonHeaderSize]);
         if (dictionary == 0) throw format::FormatError("method-2 payload names an unusable dictionary (property " + std::to_string(data.data[payload::kCommonHeaderSize]) + ")");
         lzma_options_lzma options{};
         options.dict_size = dictionary;
+        if (kind == payload::kPrimed) {
+          if (primer_.Data.size == 0) throw format::FormatError("method-2 payload is primed, but the package's decompressor module carries no primer");
+          if (payload::ReadLe32(data.data + payload::kCommonHeaderSize + 1) != primer_.Crc) {
+            throw format::FormatError("method-2 payload is primed with another primer than the one the package's decompressor module carries");
+          }
+          options.preset_dict = primer_.Data.data;
+          options.preset_dict_size = static_cast<std::uint32_t>(primer_.Data.size);
+        }
         const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
         const lzma_ret started = lzma_raw_decoder(&stream_, filters);
         if (started == LZMA_MEM_ERROR) throw std::bad_alloc();
@@ -210,6 +223,8 @@ class ModuleDecoder {
     if (stream_.avail_in != 0) throw format::FormatError("method-2 payload has data after its piece");
   }
 
+  const format::Bytes primerBytes_;
+  const ModulePrimer primer_;
   lzma_stream stream_ = LZMA_STREAM_INIT;
   bool continuable_ = false;
   bool ended_ = false;
@@ -218,11 +233,20 @@ class ModuleDecoder {
 
 }  // namespace
 
-std::vector<format::Bytes> EncodeModuleRun(const std::vector<format::ByteView>& pieces) {
+ModulePrimer PrimerFor(format::ByteView primer) {
+  ModulePrimer made;
+  made.Data = primer;
+  made.Crc = primer.size == 0 ? 0 : Crc32Of(primer);
+  return made;
+}
+
+std::vector<format::Bytes> EncodeModuleRun(const std::vector<format::ByteView>& pieces, const ModulePrimer& primer) {
   std::size_t total = 0;
   for (const format::ByteView& piece : pieces) total += piece.size;
-  const std::uint32_t dictionary = XzDictionaryFor(total);
+  bool primed = primer.Data.size > 0;
+  const std::uint32_t dictionary = XzDictionaryFor(total + (primed ? primer.Data.size : 0));
   RunEncoder encoder(dictionary);
+  if (primed) encoder.Restart(primer.Data);
   std::vector<format::Bytes> payloads;
   payloads.reserve(pieces.size());
   bool fresh = true;
@@ -230,23 +254,30 @@ std::vector<format::Bytes> EncodeModuleRun(const std::vector<format::ByteView>& 
   for (const format::ByteView& piece : pieces) {
     const std::uint32_t crc = Crc32Of(piece);
     const format::Bytes chunks = encoder.Encode(piece);
+    const std::size_t extra = !fresh ? 4 : primed ? 5 : 1;
     format::Bytes out = Header(payload::kStored, piece, crc);
-    if (chunks.size() + (fresh ? 1 : 4) >= piece.size) {
+    if (chunks.size() + extra >= piece.size) {
       // Stored: the decoder copies it once instead of through its window. Its dictionary now
-      // holds data the decoder will not have, so the next piece starts afresh.
+      // holds data the decoder will not have, so the next piece starts afresh, without the
+      // primer (the pieces after the first belong to a large file, which it helps little).
       out.insert(out.end(), piece.data, piece.data + piece.size);
       encoder.Restart();
       fresh = true;
-    } else {
-      out[0] = fresh ? payload::kFresh : payload::kContinued;
-      if (fresh) {
-        out.push_back(DictionaryProperty(dictionary));
-      } else {
+      primed = false;
+    } else if (fresh) {
+      out[0] = primed ? payload::kPrimed : payload::kFresh;
+      out.push_back(DictionaryProperty(dictionary));
+      if (primed) {
         out.resize(out.size() + 4);
-        PutLe32(out.data() + payload::kCommonHeaderSize, previousCrc);
+        PutLe32(out.data() + payload::kCommonHeaderSize + 1, primer.Crc);
       }
       out.insert(out.end(), chunks.begin(), chunks.end());
       fresh = false;
+    } else {
+      out[0] = payload::kContinued;
+      out.resize(out.size() + 4);
+      PutLe32(out.data() + payload::kCommonHeaderSize, previousCrc);
+      out.insert(out.end(), chunks.begin(), chunks.end());
     }
     previousCrc = crc;
     payloads.push_back(std::move(out));
@@ -254,8 +285,8 @@ std::vector<format::Bytes> EncodeModuleRun(const std::vector<format::ByteView>& 
   return payloads;
 }
 
-format::PayloadDecoder MakeModulePayloadDecoder() {
-  auto decoder = std::make_shared<ModuleDecoder>();
+format::PayloadDecoder MakeModulePayloadDecoder(format::Bytes primer) {
+  auto decoder = std::make_shared<ModuleDecoder>(std::move(primer));
   return [decoder](format::ByteView data, const format::PieceSink& sink) { decoder->Decode(data, sink); };
 }
 

@@ -2,6 +2,7 @@
 // Method 2 payloads, made and read with liblzma (the layout: format/ModulePayload.h). The
 // decompressor module decodes the same payloads on Windows through the codec library.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -9,12 +10,21 @@
 
 namespace pkgtool {
 
-// Encodes consecutive pieces of one file as payloads, one per piece: the first fresh, each later
-// one continuing the one before (its dictionary reaches back over the whole run), except that a
-// piece LZMA2 cannot shrink is stored and the piece after it starts fresh. LZMA2 at preset 6 with
-// literal and position settings for text (lc 4, lp 0, pb 0) and the dictionary of
-// XzDictionaryFor(the run's total size).
-std::vector<format::Bytes> EncodeModuleRun(const std::vector<format::ByteView>& pieces);
+// The package's primer as the encoder and decoder use it; empty Data: none.
+struct ModulePrimer {
+  format::ByteView Data;
+  std::uint32_t Crc = 0;  // CRC-32 of Data
+};
+ModulePrimer PrimerFor(format::ByteView primer);
+
+// Encodes consecutive pieces of one file as payloads, one per piece: the first fresh (primed by
+// `primer` when given one that is not empty), each later one continuing the one before (its
+// dictionary reaches back over the whole run), except that a piece LZMA2 cannot shrink is stored
+// and the piece after it starts fresh, unprimed. LZMA2 at preset 6 with literal and position
+// settings for text (lc 4, lp 0, pb 0) and the dictionary of XzDictionaryFor(the run's total
+// size, and the primer's).
+std::vector<format::Bytes> EncodeModuleRun(const std::vector<format::ByteView>& pieces,
+                                           const ModulePrimer& primer = ModulePrimer());
 
 // The longest run of pieces EncodeModuleRun should get: what one compression thread keeps busy
 // with, and how far back a piece can find matches (a run's dictionary is at most 8 MiB).
@@ -32,10 +42,11 @@ std::uint32_t XzDictionaryFor(std::size_t pieceSize);
 // stream that ends early; bytes after the stream's end are ignored.
 void XzDecodePayload(format::ByteView payload, const format::PieceSink& sink);
 
-// A decoder for the payloads of one package, in any of the forms above. It keeps the LZMA2 state
-// between calls, for continued pieces, so copies of it share one state; a continued piece that
-// does not follow its predecessor throws format::FormatError, as does a damaged payload (nothing
+// A decoder for the payloads of one package, in any of the forms above, whose decompressor module
+// carries `primer` (empty: none). It keeps the LZMA2 state between calls, for continued pieces,
+// so copies of it share one state; a continued piece that does not follow its predecessor throws
+// format::FormatError, as do a primed piece of another primer and a damaged payload (nothing
 // reaches the sink then).
-format::PayloadDecoder MakeModulePayloadDecoder();
+format::PayloadDecoder MakeModulePayloadDecoder(format::Bytes primer = {});
 
 }  // namespace pkgtool

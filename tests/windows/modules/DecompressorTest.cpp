@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ModuleFiles.h"
+#include "ModulePrimer.h"
 #include "XzCodec.h"
 #include "XzTestEncoder.h"
 #include "engine/ZipDll.h"
@@ -429,6 +430,51 @@ TEST_F(DecompressorModule, DamagedCompactPayloadGivesNoBuffer) {
     ExpectNoBuffer(c.payload, codecPath_->c_str());
   }
   ExpectDecodes(fresh, data, codecPath_->c_str());
+}
+
+// Primed pieces decode against the primer in the module's own resource, which pkgtool writes
+// into the module's copy; the module as built carries an empty one.
+TEST_F(DecompressorModule, PrimedPieceDecodesAgainstTheModulesOwnPrimer) {
+  const Bytes primer = SampleData(40000, 51);
+  const Bytes text = SampleData(30000, 52);
+  const std::vector<Bytes> run = pkgtool::EncodeModuleRun({ByteView(text), ByteView(text)}, pkgtool::PrimerFor(ByteView(primer)));
+  ASSERT_EQ(run[0][0], 0x04);
+  ASSERT_EQ(run[1][0], 0x03);
+  const std::string built = moduletest::ResourceBytes(moduletest::kDecompressor);
+  const auto withPrimer = [&](const Bytes& carried) {
+    const Bytes image = pkgtool::WithPrimer(Bytes(built.begin(), built.end()), carried);
+    const std::string path = moduletest::NewTempName("unmxzip-primed", ".dll");
+    WriteBytes(path, image);
+    return path;
+  };
+  Bytes other = primer;
+  other[7] ^= 1;
+  const std::string primed = withPrimer(primer);
+  const std::string otherPrimer = withPrimer(other);
+  // The fixture's module is the one as built: no primer.
+  ExpectNoBuffer(run[0], codecPath_->c_str());
+  for (const std::string& path : {primed, otherPrimer}) {
+    HMODULE module = LoadLibraryW(wintext::ToWide(path).c_str());
+    ASSERT_NE(module, nullptr);
+    const auto unzip = reinterpret_cast<UnMxZipBuffFunction>(reinterpret_cast<void*>(GetProcAddress(module, "unMxZipBuff")));
+    const auto release = reinterpret_cast<FreeMxZipBuffFunction>(reinterpret_cast<void*>(GetProcAddress(module, "FreeMxZipBuff")));
+    const bool matches = path == primed;
+    SCOPED_TRACE(matches ? "its own primer" : "another primer");
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      void* decoded = nullptr;
+      DWORD decodedLength = 0;
+      const BOOL result = unzip(run[i].data(), static_cast<DWORD>(run[i].size()), &decoded, &decodedLength, codecPath_->c_str());
+      // With another primer the primed piece fails, and the continued one has no predecessor.
+      EXPECT_EQ(result != FALSE, matches);
+      if (matches) {
+        ASSERT_EQ(decodedLength, text.size());
+        EXPECT_EQ(std::memcmp(decoded, text.data(), text.size()), 0);
+      }
+      release(decoded);
+    }
+    FreeLibrary(module);
+    moduletest::DeleteTempFile(path);
+  }
 }
 
 // TZipDLL's side: which modules it loads, what it calls, and what it releases.

@@ -1,0 +1,24 @@
+#pragma once
+// The primer this module carries (format/ModulePayload.h): the sample text that primed pieces
+// were compressed against, in the module's own "PRIMER" resource. The bytes stay in the mapped
+// image; nothing is copied or allocated for them.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "CodecLibrary.h"
+
+namespace unmxzip {
+
+struct Primer {
+  const std::uint8_t* Data = nullptr;
+  std::uint32_t Size = 0;  // 0: the module carries none (or an empty one)
+  std::uint32_t Crc = 0;
+};
+
+// The primer of `module`, read on the first call (its CRC-32 through `codec`) and kept. Not
+// thread-safe: the module serialises its calls.
+const Primer& PrimerOf(HMODULE module, const CodecFunctions& codec);
+
+}  // namespace unmxzip
