@@ -7,6 +7,7 @@
 
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -109,6 +110,34 @@ TEST(ModulePayload, RunsDecodeToTheExactBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(DecodeAll(EncodeRun(c.pieces)), Concatenated(c.pieces));
+  }
+}
+
+// Random-looking pieces are stored without being tried; a piece with anything compressible in
+// it, even a few KiB among noise, is compressed.
+TEST(ModulePayload, OnlyPiecesThatLookRandomThroughoutAreStoredUntried) {
+  const auto textInside = [](std::size_t at) {
+    Bytes piece = Noise(1 << 20, 71);
+    const Bytes text = Letters(6000, 72);
+    std::copy(text.begin(), text.end(), piece.begin() + static_cast<std::ptrdiff_t>(at));
+    return piece;
+  };
+  const struct {
+    const char* what;
+    Bytes piece;
+    std::uint8_t kind;
+  } cases[] = {
+      {"noise", Noise(1 << 20, 73), layout::kStored},
+      {"noise shorter than a window", Noise(3000, 74), layout::kStored},
+      {"text at an odd place in noise", textInside(700001), layout::kFresh},
+      {"text at the very end of noise", textInside((1 << 20) - 6000), layout::kFresh},
+      {"noise from a small alphabet", Letters(1 << 20, 75), layout::kFresh},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Bytes> payloads = EncodeRun({c.piece});
+    EXPECT_EQ(payloads[0][0], c.kind);
+    EXPECT_EQ(DecodeAll(payloads), c.piece);
   }
 }
 

@@ -1,9 +1,9 @@
 #include "ModulePrimer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
+#include "ByteEntropy.h"
 #include "HostFiles.h"
 #include "PlatformFiles.h"
 #include "PeResources.h"
@@ -25,18 +25,6 @@ constexpr std::size_t kMinimumSlice = 512;
 // Random bytes measure close to 8 bits a byte (about 7.5 in 512 bytes); text, code and program
 // images measure 4 to 6.5.
 constexpr double kCompressibleBits = 7.0;
-
-double BitsPerByte(const std::uint8_t* data, std::size_t size) {
-  std::size_t counts[256] = {};
-  for (std::size_t i = 0; i < size; ++i) ++counts[data[i]];
-  double bits = 0;
-  for (std::size_t count : counts) {
-    if (count == 0) continue;
-    const double share = static_cast<double>(count) / static_cast<double>(size);
-    bits -= share * std::log2(share);
-  }
-  return bits;
-}
 
 const ResourceId& PrimerType() {
   static const ResourceId type = ResourceId::Numbered(payload::kPrimerResourceType);

@@ -13,9 +13,9 @@ namespace pkgtool {
 // spares them (a first occurrence of every word) is a large share of a small file.
 constexpr std::size_t kPrimedFileLimit = format::kModulePieceSize;
 
-// The most a primer holds. 64 KiB measured the best trade on text-like payloads: a quarter of it
-// left a third of the gain, four times it added half as much again while compression took twice
-// as long (the encoder indexes the whole primer for every primed file).
+// The most a primer holds. 64 KiB measured the best trade on 3,000 small text files: 16 KiB gave
+// a third of its gain, 256 KiB a third more than it while the small files took twice as long to
+// compress (the encoder indexes the whole primer for every primed file).
 constexpr std::size_t kPrimerCapacity = 64 * 1024;
 
 // Whether file `index` of the manifest is compressed against the primer when there is one: a

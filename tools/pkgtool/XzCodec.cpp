@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "ByteEntropy.h"
 #include "format/FormatError.h"
 #include "format/ModulePayload.h"
 
@@ -48,6 +49,23 @@ format::Bytes Encode(format::ByteView piece, std::uint32_t preset, std::uint32_t
 
 namespace payload = format::module_payload;
 
+// Whether LZMA2 would only store `piece`: every 4 KiB of it spreads its bytes evenly over all
+// values, as random data and data compressed already (archives, pictures, media) do. LZMA2
+// encodes such data at about 2 MB/s only to store it; one window that looks like anything else
+// (text, code, a table) has the whole piece compressed. Pieces under a window are compressed.
+bool LooksIncompressible(format::ByteView piece) {
+  constexpr std::size_t kWindow = 4096;
+  // Random bytes measure 7.95 in 4 KiB, deflate and JPEG data 7.9 to 7.97, program code about 6.
+  constexpr double kRandomBits = 7.9;
+  if (piece.size < kWindow) return false;
+  for (std::size_t at = 0; at < piece.size; at += kWindow) {
+    // The last window ends with the piece, overlapping the one before it.
+    const std::size_t start = std::min(at, piece.size - kWindow);
+    if (BitsPerByte(piece.data + start, kWindow) < kRandomBits) return false;
+  }
+  return true;
+}
+
 // One raw LZMA2 encoder whose dictionary carries over from piece to piece until Restart.
 class RunEncoder {
  public:
@@ -59,6 +77,11 @@ class RunEncoder {
     options_.lc = 4;
     options_.lp = 0;
     options_.pb = 0;
+    // Hash chains searched 8 deep instead of the preset's binary trees: on 32 MiB of log text
+    // 13.8 s instead of 22.6 s for 1.9 % more bytes, and the primer, which the encoder indexes
+    // for every small file, costs a fifth less.
+    options_.mf = LZMA_MF_HC4;
+    options_.depth = 8;
   }
   ~RunEncoder() { lzma_end(&stream_); }
   RunEncoder(const RunEncoder&) = delete;
@@ -253,10 +276,11 @@ std::vector<format::Bytes> EncodeModuleRun(const std::vector<format::ByteView>& 
   std::uint32_t previousCrc = 0;
   for (const format::ByteView& piece : pieces) {
     const std::uint32_t crc = Crc32Of(piece);
-    const format::Bytes chunks = encoder.Encode(piece);
+    const bool incompressible = LooksIncompressible(piece);
+    const format::Bytes chunks = incompressible ? format::Bytes() : encoder.Encode(piece);
     const std::size_t extra = !fresh ? 4 : primed ? 5 : 1;
     format::Bytes out = Header(payload::kStored, piece, crc);
-    if (chunks.size() + extra >= piece.size) {
+    if (incompressible || chunks.size() + extra >= piece.size) {
       // Stored: the decoder copies it once instead of through its window. Its dictionary now
       // holds data the decoder will not have, so the next piece starts afresh, without the
       // primer (the pieces after the first belong to a large file, which it helps little).

@@ -20,9 +20,10 @@ ModulePrimer PrimerFor(format::ByteView primer);
 // Encodes consecutive pieces of one file as payloads, one per piece: the first fresh (primed by
 // `primer` when given one that is not empty), each later one continuing the one before (its
 // dictionary reaches back over the whole run), except that a piece LZMA2 cannot shrink is stored
-// and the piece after it starts fresh, unprimed. LZMA2 at preset 6 with literal and position
-// settings for text (lc 4, lp 0, pb 0) and the dictionary of XzDictionaryFor(the run's total
-// size, and the primer's).
+// and the piece after it starts fresh, unprimed; a piece whose every 4 KiB looks random is
+// stored without trying. LZMA2 at preset 6 with literal and position settings for text (lc 4,
+// lp 0, pb 0), hash chains 8 deep as its match finder, and the dictionary of
+// XzDictionaryFor(the run's total size, and the primer's).
 std::vector<format::Bytes> EncodeModuleRun(const std::vector<format::ByteView>& pieces,
                                            const ModulePrimer& primer = ModulePrimer());
 
