@@ -1,6 +1,7 @@
 // The decompressor module's exports: one method-2 payload (format/ModulePayload.h: stored bytes,
-// raw LZMA2, primed by the module's primer or not, or one xz stream from packages written earlier) in, one buffer of decoded file data
-// out, from the process heap so that FreeMxZipBuff can release it.
+// raw LZMA2 with or without the module's primer, or one xz stream from packages written earlier)
+// in, one buffer of decoded file data out, from the process heap so that FreeMxZipBuff can
+// release it.
 //
 // A caller decodes piece after piece, each released before the next is asked for: the decoder
 // state and one released buffer are kept for the next call, so a whole install allocates its
