@@ -69,7 +69,7 @@ struct TCOMPILE_INFO_DATA {   // stored: Section, Key, Value, Kind
 // the three small fields share one word, not in the order the block stores them (FileNo,
 // FileName, DestDir, OSVersions, FileSize, FileDate, FileType, Flags). The folder specification
 // and the version filter are mostly the same for many records, which share one copy of each
-// (88 bytes a record on 64-bit, and one heap block for FileName).
+// (72 bytes a record on 64-bit, and one heap block for FileName).
 struct TCOMPILE_FILE_DATA {
   std::uint32_t FileNo = 0;   // 4 bytes  the number its blocks carry
   std::uint16_t Flags = 0;    // 2 bytes  CFF_* bits

@@ -6,10 +6,11 @@
 // text per record would be the largest part of the file list. SharedText reads like a constant
 // std::string; assigning a new text to one record gives that record its own copy and leaves the
 // others as they were. Copies share the text, so copying a record costs no allocation. The
-// reference count is std::shared_ptr's (atomic), so records may be copied on several threads.
+// reference count is atomic, so records may be copied on several threads. It is kept beside the
+// text rather than in a std::shared_ptr, so that a record's SharedText is one pointer, not two.
 
+#include <atomic>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,18 +21,33 @@ class SharedText {
  public:
   SharedText() = default;
   SharedText(std::string text)  // NOLINT: implicit, so that it is assigned like a std::string
-      : text_(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
+      : text_(text.empty() ? nullptr : new Shared{{1}, std::move(text)}) {}
   SharedText(const char* text) : SharedText(std::string(text)) {}  // NOLINT: implicit, as above
+  SharedText(const SharedText& other) noexcept : text_(other.text_) {
+    if (text_ != nullptr) text_->References.fetch_add(1, std::memory_order_relaxed);
+  }
+  SharedText(SharedText&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
+  // By value: a copy or a move, then this record's old text let go.
+  SharedText& operator=(SharedText other) noexcept {
+    Shared* mine = text_;
+    text_ = other.text_;
+    other.text_ = mine;
+    return *this;
+  }
+  ~SharedText() { clear(); }
 
-  const std::string& str() const { return text_ ? *text_ : Empty(); }
+  const std::string& str() const { return text_ != nullptr ? text_->Text : Empty(); }
   operator const std::string&() const { return str(); }  // NOLINT: reads like the text itself
   operator std::string_view() const { return str(); }    // NOLINT: as above
 
-  bool empty() const { return !text_; }
+  bool empty() const { return text_ == nullptr; }
   std::size_t size() const { return str().size(); }
   const char* c_str() const { return str().c_str(); }
   // Lets this record's copy go (others that share the text keep it).
-  void clear() { text_.reset(); }
+  void clear() noexcept {
+    if (text_ != nullptr && text_->References.fetch_sub(1, std::memory_order_acq_rel) == 1) delete text_;
+    text_ = nullptr;
+  }
 
   friend bool operator==(const SharedText& a, const SharedText& b) { return a.str() == b.str(); }
   friend bool operator!=(const SharedText& a, const SharedText& b) { return !(a == b); }
@@ -47,9 +63,13 @@ class SharedText {
   friend std::string operator+(const char* a, const SharedText& b) { return a + b.str(); }
 
  private:
+  struct Shared {
+    std::atomic<std::size_t> References;
+    const std::string Text;
+  };
   static const std::string& Empty();
 
-  std::shared_ptr<const std::string> text_;
+  Shared* text_ = nullptr;  // null for the empty text
 };
 
 // Hands out one SharedText per distinct text while a list of records is read, so that records

@@ -206,6 +206,17 @@ TEST(SettingsBlock, RecordsOfOneFolderShareItsTextUntilOneIsChanged) {
   EXPECT_EQ(back.Files[2].DestDir, "c");
   EXPECT_TRUE(back.Files[0].OSVersions.empty());
   EXPECT_EQ(back.Files[2].OSVersions, "5.1,6.1");
+  // A copy outlives the records it came from; assigning a text to itself or moving it keeps it.
+  format::SharedText kept = back.Files[0].DestDir;
+  back.Files.clear();
+  EXPECT_EQ(kept, folder);
+  const format::SharedText& alias = kept;
+  kept = alias;
+  EXPECT_EQ(kept, folder);
+  format::SharedText moved = std::move(kept);
+  EXPECT_EQ(moved, folder);
+  kept = moved;
+  EXPECT_EQ(kept.str().data(), moved.str().data());
   // What was read is written back unchanged.
   EXPECT_EQ(WriteSettingsBlock(ParseSettingsBlock(ByteView(WriteSettingsBlock(sample)))), WriteSettingsBlock(sample));
 }
