@@ -81,6 +81,10 @@ struct TCOMPILE_FILE_DATA {
   double FileDate = 0;        // 8 bytes  IEEE-754 days since 1899-12-30, local time; -1.0 for folders
 };
 
+// Support files (2, 3) and language packs (4): the loader unpacks them, chunk by chunk with a
+// freshly loaded decompressor, before any page shows; the install run does not copy them.
+constexpr bool IsUnpackedByTheLoader(std::uint8_t fileType) { return fileType >= 2 && fileType <= 4; }
+
 struct TCOMPILE_REG_DATA {     // stored: four strings, then ValueType
   std::string KeyPath;         // string  display root \ root key name \ subkey
   std::string ValueName;       // string  "@" default value; empty: only create the key

@@ -179,8 +179,8 @@ bool DecodeXz(const CodecFunctions& codec, lzma_stream* stream, const std::uint8
 
 namespace layout = format::module_payload;
 
-// Decodes a stored, fresh, continued or primed payload into `out` (which may hold a kept buffer); `size`
-// receives the piece's length. `chain` says whether the decoder state may be continued and is
+// Decodes a stored, fresh, continued or primed payload into `out` (which may hold a kept
+// buffer); `size` receives the piece's length. `chain` says whether the decoder state may be continued and is
 // updated for the next call: a piece that fails leaves none to continue. False unless the payload
 // is complete, decodes to exactly the size its header names with no input left, and matches its
 // CRC-32, and a continued piece follows the piece it names.

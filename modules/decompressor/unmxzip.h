@@ -3,10 +3,11 @@
 //
 // A method-2 chunk payload holds one piece of file data in one of the forms of
 // format/ModulePayload.h: stored, raw LZMA2 starting fresh, raw LZMA2 starting from the module's
-// primer, raw LZMA2 continuing the piece the module decoded just before, or one .xz stream (LZMA2; any integrity check liblzma knows; bytes
-// after the stream's end are ignored), as packages written earlier hold. The module decodes it
-// through the codec library (liblzma) whose full path each call names; the library is loaded on
-// first use and kept while the same path is given.
+// primer, raw LZMA2 continuing the piece the module decoded just before, or one .xz stream
+// (LZMA2; any integrity check liblzma knows; bytes after the stream's end are ignored), as
+// packages written earlier hold. The module decodes it through the codec library (liblzma) whose
+// full path each call names; the library is loaded on first use and kept while the same path is
+// given.
 //
 // A primed piece decodes against the primer in this module's "PRIMER" resource, which pkgtool
 // fills in the module's copy inside the package; it is refused when the primer it names is not

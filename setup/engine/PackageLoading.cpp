@@ -117,7 +117,7 @@ void TCustomInstallWizard::ExtractSupportFiles(format::ByteSource& source) {
   FProgressDone = 1;
   folder += '\\';
   for (TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
-    if (file.FileType < 2 || file.FileType > 4) continue;
+    if (!format::IsUnpackedByTheLoader(file.FileType)) continue;
     file.DestDir = file.FileName;
     std::string target;
     if (file.FileType == 3) {

@@ -218,18 +218,6 @@ TEST(ModulePayload, DamagedPayloadGivesNoDataAndAnError) {
   }
 }
 
-// Words drawn from a fixed vocabulary, as small text files of one application share them.
-Bytes Words(std::size_t size, std::uint64_t seed) {
-  static const char* const kVocabulary[] = {"install ", "folder ", "registry ", "shortcut ", "component ",
-                                            "uninstall ", "version ", "setting ", "\r\n", "value "};
-  const Bytes noise = Noise(size, seed);
-  Bytes text;
-  for (std::size_t i = 0; text.size() < size; ++i) {
-    for (const char* c = kVocabulary[noise[i % noise.size()] % 10]; *c != '\0'; ++c) text.push_back(static_cast<std::uint8_t>(*c));
-  }
-  text.resize(size);
-  return text;
-}
 
 TEST(ModulePayload, PrimedPieceIsWrittenInTheDocumentedLayout) {
   const Bytes primerBytes = Letters(40000, 51);
@@ -258,8 +246,8 @@ TEST(ModulePayload, PrimedPieceIsWrittenInTheDocumentedLayout) {
 }
 
 TEST(ModulePayload, PrimedPieceDecodesOnlyWithItsPrimer) {
-  const Bytes primerBytes = Words(30000, 61);
-  const Bytes text = Words(20000, 62);
+  const Bytes primerBytes = format_test::WordBytes(30000, 61);
+  const Bytes text = format_test::WordBytes(20000, 62);
   const Bytes noise = Noise(3000, 63);
   const pkgtool::ModulePrimer primer = pkgtool::PrimerFor(ByteView(primerBytes));
   const Bytes primed = pkgtool::EncodeModuleRun({ByteView(text)}, primer)[0];

@@ -42,6 +42,21 @@ format::Bytes PatternBytes(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
+format::Bytes WordBytes(std::size_t size, std::uint64_t seed) {
+  static const char* const kVocabulary[] = {"install ", "folder ", "registry ", "shortcut ", "component ",
+                                            "uninstall ", "version ", "setting ", "\r\n", "value ", "%s=%d "};
+  constexpr std::size_t kWords = sizeof kVocabulary / sizeof kVocabulary[0];
+  const format::Bytes noise = NoiseBytes(size, seed);
+  format::Bytes text;
+  for (std::size_t i = 0; text.size() < size; ++i) {
+    for (const char* c = kVocabulary[noise[i % noise.size()] % kWords]; *c != '\0'; ++c) {
+      text.push_back(static_cast<std::uint8_t>(*c));
+    }
+  }
+  text.resize(size);
+  return text;
+}
+
 format::Bytes NoiseBytes(std::size_t size, std::uint64_t seed) {
   format::Bytes bytes(size);
   std::uint64_t state = seed;

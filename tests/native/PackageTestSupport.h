@@ -25,6 +25,10 @@ format::Bytes BuildAppendedPackage(const std::vector<TestFile>& files, std::uint
 // Deterministic bytes that compress moderately.
 format::Bytes PatternBytes(std::size_t size, std::uint32_t seed = 1);
 
+// Words from one small vocabulary, as the text files of one application share theirs: each file
+// compresses better with another's words already in the dictionary.
+format::Bytes WordBytes(std::size_t size, std::uint64_t seed);
+
 // Deterministic random-looking bytes, which no codec can shrink.
 format::Bytes NoiseBytes(std::size_t size, std::uint64_t seed = 0x9E3779B97F4A7C15u);
 

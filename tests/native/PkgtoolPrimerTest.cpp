@@ -29,25 +29,12 @@ using format::Bytes;
 // A module image as our linker lays one out, without resources.
 Bytes PlainModule() { return format_test::BuildPeImage({{".text", 0x400, 0x400}, {".reloc", 0x200, 0x30}}); }
 
-// Lines of words from one vocabulary, as the text files of one application share their words.
-Bytes Words(std::size_t size, std::uint64_t seed) {
-  static const char* const kVocabulary[] = {"install ", "folder ", "registry ", "shortcut ", "component ",
-                                            "uninstall ", "version ", "setting ", "\r\n", "value ", "%s=%d "};
-  const Bytes noise = format_test::NoiseBytes(size, seed);
-  Bytes text;
-  for (std::size_t i = 0; text.size() < size; ++i) {
-    for (const char* c = kVocabulary[noise[i % noise.size()] % 11]; *c != '\0'; ++c) text.push_back(static_cast<std::uint8_t>(*c));
-  }
-  text.resize(size);
-  return text;
-}
-
 }  // namespace
 
 TEST(ModulePrimer, EmptyResourceMarksAModuleThatReadsPrimers) {
   const Bytes plain = PlainModule();
   const Bytes placeholder = pkgtool::WithPrimer(plain, {});
-  const Bytes primer = Words(5000, 1);
+  const Bytes primer = format_test::WordBytes(5000, 1);
   const Bytes primed = pkgtool::WithPrimer(placeholder, primer);
   const struct {
     const char* what;
@@ -76,7 +63,7 @@ TEST(PkgtoolBuild, Method2PrimesSmallFilesWhenTheModuleReadsPrimers) {
   json files = json::array();
   std::vector<Bytes> texts;
   for (int n = 0; n < 40; ++n) {
-    texts.push_back(Words(8000, 100 + n));
+    texts.push_back(format_test::WordBytes(8000, 100 + n));
     const std::string name = "t" + std::to_string(n) + ".txt";
     WriteFile(folder / "src" / name, texts.back());
     files.push_back({{"FileName", "D:\\a\\" + name}, {"DestDir", "[安装文件夹]"}, {"Source", "src/" + name}});
@@ -84,9 +71,9 @@ TEST(PkgtoolBuild, Method2PrimesSmallFilesWhenTheModuleReadsPrimers) {
   const Bytes noise = format_test::NoiseBytes(8000);
   WriteFile(folder / "src/noise.bin", noise);
   files.insert(files.begin() + 5, json::object({{"FileName", "D:\\a\\noise.bin"}, {"DestDir", "[安装文件夹]"}, {"Source", "src/noise.bin"}}));
-  WriteFile(folder / "src/support.txt", Words(8000, 99));
+  WriteFile(folder / "src/support.txt", format_test::WordBytes(8000, 99));
   files.push_back({{"FileName", "D:\\a\\support.txt"}, {"DestDir", ""}, {"FileType", 2}, {"Source", "src/support.txt"}});
-  WriteFile(folder / "src/large.txt", Words(format::kModulePieceSize + 100000, 98));
+  WriteFile(folder / "src/large.txt", format_test::WordBytes(format::kModulePieceSize + 100000, 98));
   files.push_back({{"FileName", "D:\\a\\large.txt"}, {"DestDir", "[安装文件夹]"}, {"Source", "src/large.txt"}});
   WriteFile(folder / "placeholder.dll", pkgtool::WithPrimer(PlainModule(), {}));
   WriteFile(folder / "plain.dll", PlainModule());
@@ -161,7 +148,7 @@ TEST(ModulePrimer, FewOrLargeFilesGetNone) {
     json files = json::array();
     for (int n = 0; n < c.files; ++n) {
       const std::string name = "f" + std::to_string(n) + ".txt";
-      WriteFile(folder / "src" / name, Words(c.size, n));
+      WriteFile(folder / "src" / name, format_test::WordBytes(c.size, n));
       files.push_back({{"FileName", "D:\\a\\" + name}, {"DestDir", "[安装文件夹]"}, {"Source", "src/" + name}});
     }
     const json manifest = {{"UninstallKey", "6F1D2C3B-8A4E-4F5A-9B6C-7D8E9F0A1B2C"}, {"Files", files}, {"Modules", json::object()}};

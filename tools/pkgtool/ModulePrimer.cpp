@@ -40,7 +40,7 @@ const ResourceId& PrimerName() {
 bool IsPrimedFile(const BuildManifest& manifest, std::size_t index) {
   if (manifest.Sources[index].empty()) return false;
   const format::TCOMPILE_FILE_DATA& file = manifest.Settings.Files[index];
-  if (file.FileType == 2 || file.FileType == 3 || file.FileType == 4) return false;
+  if (format::IsUnpackedByTheLoader(file.FileType)) return false;
   return file.FileSize > 0 && static_cast<std::uint64_t>(file.FileSize) <= kPrimedFileLimit;
 }
 
@@ -89,13 +89,12 @@ bool ReadsPrimers(const format::Bytes& moduleImage) {
 
 format::Bytes WithPrimer(const format::Bytes& moduleImage, const format::Bytes& primer) {
   ResourceTable resources = ReadImageResources(moduleImage);
-  while (const Resource* earlier = resources.Find(PrimerType(), PrimerName())) resources.Remove(*earlier);
   Resource carried;
   carried.Type = PrimerType();
   carried.Name = PrimerName();
   carried.Language = kNeutralLanguage;
   carried.Data = primer;
-  resources.Put(std::move(carried));
+  resources.PutOnly(std::move(carried));
   return WriteImageResources(moduleImage, resources);
 }
 

@@ -62,8 +62,7 @@ class PieceReader {
   // freshly loaded decompressor.
   bool NextContinues() const {
     if (!runs_ || Done() || offset_ == 0 || runLength_ >= kModuleRunPieces) return false;
-    const std::uint8_t type = manifest_.Settings.Files[file_].FileType;
-    return type != 2 && type != 3 && type != 4;
+    return !format::IsUnpackedByTheLoader(manifest_.Settings.Files[file_].FileType);
   }
 
   Piece Next() {

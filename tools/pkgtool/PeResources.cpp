@@ -144,6 +144,13 @@ void ResourceTable::Put(Resource resource) {
   entries_.push_back(std::move(resource));
 }
 
+void ResourceTable::PutOnly(Resource resource) {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [&](const Resource& r) { return r.Type == resource.Type && r.Name == resource.Name; }),
+                 entries_.end());
+  entries_.push_back(std::move(resource));
+}
+
 void ResourceTable::RemoveType(const ResourceId& type) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Resource& r) { return r.Type == type; }),
                  entries_.end());

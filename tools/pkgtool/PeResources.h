@@ -62,6 +62,8 @@ class ResourceTable {
 
   // Adds `resource`, replacing one of the same type, name and language.
   void Put(Resource resource);
+  // Adds `resource` as the only one of its type and name: those in other languages go.
+  void PutOnly(Resource resource);
   // Removes every resource of `type` (all names and languages).
   void RemoveType(const ResourceId& type);
   // Removes this very resource (same type, name and language).

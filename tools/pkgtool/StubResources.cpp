@@ -177,15 +177,12 @@ format::Bytes WriteImageResources(const format::Bytes& image, const ResourceTabl
 }
 
 void AddMediaResource(ResourceTable& resources, const format::Bytes& package) {
-  const ResourceId type = ResourceId::Named("RCDATA");
-  const ResourceId name = ResourceId::Named("MEDIA");
-  while (const Resource* earlier = resources.Find(type, name)) resources.Remove(*earlier);
   Resource media;
-  media.Type = type;
-  media.Name = name;
+  media.Type = ResourceId::Named("RCDATA");
+  media.Name = ResourceId::Named("MEDIA");
   media.Language = kNeutralLanguage;
   media.Data = package;
-  resources.Put(std::move(media));
+  resources.PutOnly(std::move(media));
 }
 
 std::optional<format::Bytes> ReadMediaResource(format::ByteSource& program) {
