@@ -13,6 +13,7 @@
 #include "ServerUnregistration.h"
 #include "UninstallTexts.h"
 #include "Uninstaller.h"
+#include "win32/CrashExit.h"
 #include "win32/GbkWide.h"
 #include "win32/ProgramStart.h"
 
@@ -77,6 +78,7 @@ void TellBox(const std::string& message, const std::string& caption, bool proble
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  crashexit::Install(static_cast<unsigned>(TUninstallExit::Failed), "uninstall");
   RestrictDllSearchToSystemFolder();
   try {
     const std::string self = OwnPath();
