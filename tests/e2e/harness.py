@@ -271,13 +271,10 @@ DEPS_DIR = pathlib.Path(os.environ.get("DEPS_DIR", pathlib.Path.home() / ".cache
 
 
 def fresh_prefix() -> pathlib.Path:
-    """A copy of the Wine runner's template prefix, made as the runner makes its own."""
-    subprocess.run([str(WINE_RUN), "--make-template"], check=True)
-    template = pathlib.Path(os.environ.get("WINE_TEMPLATE", DEPS_DIR / "wine-template"))
+    """A copy of the Wine runner's template prefix, made by the runner as it makes its own."""
     prefix = pathlib.Path(tempfile.mkdtemp(prefix="e2e-prefix-"))
     prefix.rmdir()
-    subprocess.run(["cp", "-a", str(template), str(prefix)], check=True)
-    (prefix / ".ready").rename(prefix / ".template-version")
+    subprocess.run([str(WINE_RUN), "--copy-template", str(prefix)], check=True)
     return prefix
 
 
