@@ -6,30 +6,32 @@
 #include "engine/InstallWizard.h"
 #include "engine/RunLog.h"
 #include "engine/Sysfunc.h"
+#include "settings/LogText.h"
 #include "win32/Handles.h"
 #include "win32/GbkWide.h"
 
 // A value without its second item (caption and target are written together) names nothing to do.
+// The log names a target that is a web address by its host only (settings/LogText.h).
 void RunAfterInstallActions(TInstallWizard& engine) {
   const TCompileInfo& info = *engine.FInfo;
   if (engine.FParms.RunApp) {
     std::string target = TCompileInfo::GetActionTarget(info.GetRunApplication());
     if (!target.empty()) {
-      runlog::Write("启动应用程序：" + target);
+      runlog::Write("启动应用程序：" + AddressForLog(target));
       TInstallWizard::ShellOpen(target);
     }
   }
   if (engine.FParms.OpenReadme) {
     std::string target = TCompileInfo::GetActionTarget(info.GetOpenReadme());
     if (!target.empty()) {
-      runlog::Write("打开说明文件：" + target);
+      runlog::Write("打开说明文件：" + AddressForLog(target));
       TInstallWizard::ShellOpen(target);
     }
   }
   if (engine.FParms.SetHomePage) {
     std::string address = TCompileInfo::GetActionTarget(info.GetHomePage());
     if (!address.empty()) {
-      runlog::Write("设置浏览器主页：" + address);
+      runlog::Write("设置浏览器主页（设置默认主页）：" + AddressForLog(address));
       TInstallWizard::WriteStartPage(address);
     }
   }
