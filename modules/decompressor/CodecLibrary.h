@@ -6,28 +6,14 @@
 
 #include <lzma.h>
 
-#include <cstdint>
-
 #include "../common/ModuleSupport.h"
+#include "../../format/ModulePayloadReader.h"
 
 namespace unmxzip {
 
-// The liblzma entry points the decoder needs: .xz streams and raw LZMA2, and the CRC-32 that
-// checks a raw piece.
-struct CodecFunctions {
-  decltype(&lzma_stream_decoder) StreamDecoder = nullptr;
-  decltype(&lzma_raw_decoder) RawDecoder = nullptr;
-  decltype(&lzma_code) Code = nullptr;
-  decltype(&lzma_end) End = nullptr;
-  decltype(&lzma_crc32) Crc32 = nullptr;
-};
-
-// What a continued piece needs of the piece decoded before it: the decoder stopped at a flush
-// point of a raw LZMA2 stream, and that piece's CRC-32 (which the continued piece names).
-struct Continuation {
-  bool Possible = false;
-  std::uint32_t PreviousCrc = 0;
-};
+// The liblzma entry points and the continuation state of the shared payload reader.
+using format::module_payload::CodecFunctions;
+using format::module_payload::Continuation;
 
 // Owns one loaded library and the one decoder state made through it. The decoder is kept between
 // calls, so its dictionary and tables are allocated once, not once per piece; it ends before its

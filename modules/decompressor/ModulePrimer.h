@@ -5,17 +5,12 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
 #include "CodecLibrary.h"
 
 namespace unmxzip {
 
-struct Primer {
-  const std::uint8_t* Data = nullptr;
-  std::uint32_t Size = 0;  // 0: the module carries none (or an empty one)
-  std::uint32_t Crc = 0;
-};
+// Size 0: the module carries none (or an empty one).
+using format::module_payload::Primer;
 
 // The primer of `module`, read on the first call (its CRC-32 through `codec`) and kept. Not
 // thread-safe: the module serialises its calls.

@@ -11,7 +11,7 @@
 
 #include "CodecLibrary.h"
 #include "ModulePrimer.h"
-#include "../../format/ModulePayload.h"
+#include "../../format/ModulePayloadReader.h"
 
 #include <cstdint>
 #include <cstring>
@@ -24,10 +24,6 @@ __declspec(dllexport) void WINAPI FreeMxZipBuff(void* decoded);
 
 namespace unmxzip {
 namespace {
-
-// Enough for streams written with any xz preset (preset 9 uses a 64 MiB dictionary).
-constexpr std::uint64_t kDecoderMemoryLimit = 256u << 20;
-constexpr size_t kFirstCapacity = 256u << 10;
 
 modules::Lock g_lock;
 CodecLibrary g_codec;  // guarded by g_lock
@@ -97,162 +93,22 @@ class HeapBuffer {
 
 HeapBuffer g_spare;  // the last buffer handed back, for the next call; guarded by g_lock
 
-// Reads one variable-length integer of the .xz format (7 bits a byte, low bits first).
-bool ReadVli(const std::uint8_t*& at, const std::uint8_t* end, std::uint64_t& value) {
-  value = 0;
-  for (int shift = 0; shift < 63 && at < end; shift += 7) {
-    const std::uint8_t byte = *at++;
-    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-    if ((byte & 0x80) == 0) return true;
+// The shared reader's room for the piece: the kept buffer when it is large enough, else a
+// replacement (its old contents are of no use) or, while an .xz stream decodes, a grown one.
+struct PieceRoom {
+  HeapBuffer* Buffer;
+  bool Grown;
+};
+
+std::uint8_t* Reserve(void* context, size_t atLeast, size_t keep, size_t& capacity) {
+  PieceRoom& room = *static_cast<PieceRoom*>(context);
+  HeapBuffer& buffer = *room.Buffer;
+  if (buffer.Capacity() < atLeast) {
+    if (keep == 0 ? !buffer.Renew(atLeast) : !buffer.Resize(atLeast)) return nullptr;
+    room.Grown = room.Grown || keep != 0;
   }
-  return false;
-}
-
-// The decoded size that the stream's index records, read from the stream footer back; 0 when
-// the payload does not end in a readable index. Only a hint for sizing the output buffer (the
-// decoder checks the index itself): a payload decoded in one allocation avoids the copies and the
-// fresh pages of a growing buffer.
-std::uint64_t RecordedSize(const std::uint8_t* payload, size_t length) {
-  constexpr size_t kFooterSize = 12;
-  if (length < 2 * kFooterSize || payload[length - 2] != 'Y' || payload[length - 1] != 'Z') return 0;
-  const std::uint8_t* footer = payload + length - kFooterSize;
-  const std::uint64_t indexSize = (static_cast<std::uint64_t>(footer[4]) | static_cast<std::uint64_t>(footer[5]) << 8 |
-                                   static_cast<std::uint64_t>(footer[6]) << 16 |
-                                   static_cast<std::uint64_t>(footer[7]) << 24) * 4 + 4;
-  if (indexSize > length - 2 * kFooterSize) return 0;
-  const std::uint8_t* at = footer - indexSize;
-  const std::uint8_t* end = footer - 4;  // the index's CRC32
-  std::uint64_t records = 0;
-  if (*at++ != 0x00 || !ReadVli(at, end, records)) return 0;
-  std::uint64_t total = 0;
-  for (std::uint64_t i = 0; i < records; ++i) {
-    std::uint64_t unpaddedSize = 0;
-    std::uint64_t uncompressedSize = 0;
-    if (!ReadVli(at, end, unpaddedSize) || !ReadVli(at, end, uncompressedSize)) return 0;
-    total += uncompressedSize;
-    if (total > kMaxDecodedPiece) return 0;
-  }
-  return total;
-}
-
-// Decodes the stream at the start of the payload into `out`, which may already hold a buffer
-// from an earlier call; `size` receives the decoded length. `stream` is the kept decoder state,
-// started afresh here (which reuses its allocations). False unless the stream is complete and
-// intact and holds at most kMaxDecodedPiece bytes. Bytes after the stream's end are ignored, as
-// pkgtool's reader and the zlib method ignore them.
-bool DecodeXz(const CodecFunctions& codec, lzma_stream* stream, const std::uint8_t* payload, size_t payloadLength,
-              HeapBuffer& out, size_t& size) {
-  // No LZMA_CONCATENATED: decoding stops at the end of the first stream.
-  if (codec.StreamDecoder(stream, kDecoderMemoryLimit, 0) != LZMA_OK) return false;
-  stream->next_in = payload;
-  stream->avail_in = payloadLength;
-
-  // A limit one byte above the maximum tells a piece of exactly the maximum from a larger one.
-  constexpr size_t kLimit = static_cast<size_t>(kMaxDecodedPiece) + 1;
-  // One byte more than the recorded size, so that the decoder meets the stream's end before the
-  // buffer is full. A kept buffer that is large enough serves as it is; one too small is replaced,
-  // not grown, as its old contents are of no use.
-  const size_t wanted = static_cast<size_t>(RecordedSize(payload, payloadLength)) + 1;
-  if (out.Capacity() < wanted && !out.Renew(wanted)) return false;
-  bool doubled = false;
-  size = 0;
-  for (;;) {
-    if (size == out.Capacity()) {
-      if (out.Capacity() >= kLimit) return false;
-      size_t capacity = out.Capacity() < kFirstCapacity ? kFirstCapacity : out.Capacity() * 2;
-      if (capacity > kLimit) capacity = kLimit;
-      if (!out.Resize(capacity)) return false;
-      doubled = true;
-    }
-    stream->next_out = out.Data() + size;
-    stream->avail_out = out.Capacity() - size;
-    const lzma_ret result = codec.Code(stream, LZMA_FINISH);
-    size = out.Capacity() - stream->avail_out;
-    if (result == LZMA_STREAM_END) break;
-    // LZMA_BUF_ERROR: the payload ended inside the stream.
-    if (result != LZMA_OK) return false;
-  }
-  if (size > kMaxDecodedPiece) return false;
-  // Give back the unused part of the last doubling.
-  return !doubled || out.Resize(size);
-}
-
-namespace layout = format::module_payload;
-
-// Decodes a stored, fresh, continued or primed payload into `out` (which may hold a kept
-// buffer); `size` receives the piece's length. `chain` says whether the decoder state may be continued and is
-// updated for the next call: a piece that fails leaves none to continue. False unless the payload
-// is complete, decodes to exactly the size its header names with no input left, and matches its
-// CRC-32, and a continued piece follows the piece it names.
-bool DecodeCompact(const CodecFunctions& codec, lzma_stream* stream, Continuation& chain, const std::uint8_t* payload,
-                   size_t payloadLength, HeapBuffer& out, size_t& size) {
-  const Continuation before = chain;
-  chain = Continuation();
-  if (payloadLength < layout::kCommonHeaderSize) return false;
-  const std::uint8_t kind = payload[0];
-  const std::uint32_t pieceSize = layout::ReadLe32(payload + 1);
-  const std::uint32_t crc = layout::ReadLe32(payload + 5);
-  if (pieceSize > kMaxDecodedPiece) return false;
-  size_t header = layout::kCommonHeaderSize;
-  if (kind == layout::kStored) {
-    if (payloadLength - header != pieceSize) return false;
-  } else if (kind == layout::kFresh || kind == layout::kPrimed) {
-    header = kind == layout::kFresh ? layout::kFreshHeaderSize : layout::kPrimedHeaderSize;
-    if (payloadLength < header) return false;
-    lzma_options_lzma options;
-    std::memset(&options, 0, sizeof options);
-    options.dict_size = layout::DictionarySizeOf(payload[layout::kCommonHeaderSize]);
-    if (options.dict_size == 0) return false;
-    if (kind == layout::kPrimed) {
-      // The decoder copies the primer into its dictionary; the piece's matches reach into it.
-      const Primer& primer = PrimerOf(g_self, codec);
-      if (primer.Size == 0 || layout::ReadLe32(payload + layout::kCommonHeaderSize + 1) != primer.Crc) return false;
-      options.preset_dict = primer.Data;
-      options.preset_dict_size = primer.Size;
-    }
-    const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    if (codec.RawDecoder(stream, filters) != LZMA_OK) return false;
-  } else if (kind == layout::kContinued) {
-    header = layout::kContinuedHeaderSize;
-    if (payloadLength < header) return false;
-    if (!before.Possible || layout::ReadLe32(payload + layout::kCommonHeaderSize) != before.PreviousCrc) return false;
-  } else {
-    return false;
-  }
-  if (kind != layout::kStored && !layout::ChunksSpan(payload + header, payloadLength - header, pieceSize)) return false;
-
-  // One byte beyond the piece tells a payload that decodes to more. A kept buffer that is large
-  // enough serves as it is; one too small is replaced, as its old contents are of no use.
-  const size_t capacity = static_cast<size_t>(pieceSize) + 1;
-  if (out.Capacity() < capacity && !out.Renew(capacity)) return false;
-  bool ended = false;
-  if (kind == layout::kStored) {
-    if (pieceSize > 0) std::memcpy(out.Data(), payload + header, pieceSize);
-  } else {
-    stream->next_in = payload + header;
-    stream->avail_in = payloadLength - header;
-    stream->next_out = out.Data();
-    stream->avail_out = capacity;
-    for (;;) {
-      const lzma_ret result = codec.Code(stream, LZMA_RUN);
-      if (result == LZMA_STREAM_END) {
-        ended = true;
-        break;
-      }
-      if (result != LZMA_OK) return false;  // damaged; LZMA_BUF_ERROR: no progress possible
-      if (stream->avail_in == 0 || stream->avail_out == 0) break;
-    }
-    if (stream->avail_in != 0 || capacity - stream->avail_out != pieceSize) return false;
-  }
-  if (codec.Crc32(out.Data(), pieceSize, 0) != crc) return false;
-  chain.Possible = kind != layout::kStored && !ended;
-  chain.PreviousCrc = crc;
-  size = pieceSize;
-  return true;
-}
-
-bool IsXzStream(const std::uint8_t* payload, size_t payloadLength) {
-  return payloadLength >= sizeof layout::kXzMagic && std::memcmp(payload, layout::kXzMagic, sizeof layout::kXzMagic) == 0;
+  capacity = buffer.Capacity();
+  return buffer.Data();
 }
 
 }  // namespace
@@ -269,20 +125,17 @@ BOOL WINAPI unMxZipBuff(const void* payload, DWORD payloadLength, void** decoded
   if (codec == nullptr) return FALSE;
   unmxzip::HeapBuffer out;
   out.Swap(unmxzip::g_spare);
-  size_t size = 0;
-  const auto* bytes = static_cast<const std::uint8_t*>(payload);
-  unmxzip::Continuation& chain = unmxzip::g_codec.Chain();
-  bool decodedWhole = false;
-  if (unmxzip::IsXzStream(bytes, payloadLength)) {
-    chain = unmxzip::Continuation();  // an xz stream ends its decoder state
-    decodedWhole = unmxzip::DecodeXz(*codec, unmxzip::g_codec.Stream(), bytes, payloadLength, out, size);
-  } else {
-    decodedWhole = unmxzip::DecodeCompact(*codec, unmxzip::g_codec.Stream(), chain, bytes, payloadLength, out, size);
-  }
-  if (!decodedWhole) {
+  unmxzip::PieceRoom room{&out, false};
+  const format::module_payload::PieceBuffer buffer{&unmxzip::Reserve, &room};
+  const format::module_payload::Decoded piece = format::module_payload::DecodePayload(
+      *codec, unmxzip::g_codec.Stream(), unmxzip::g_codec.Chain(), unmxzip::PrimerOf(unmxzip::g_self, *codec),
+      static_cast<const std::uint8_t*>(payload), payloadLength, buffer);
+  // Give back the unused part of a buffer grown by doubling.
+  if (piece.Result != format::module_payload::Status::kDecoded || (room.Grown && !out.Resize(piece.Size))) {
     out.Swap(unmxzip::g_spare);  // kept for the next call
     return FALSE;
   }
+  const size_t size = piece.Size;
   *decodedLength = static_cast<DWORD>(size);
   *decoded = out.Release();
   return TRUE;

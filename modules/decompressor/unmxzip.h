@@ -20,9 +20,9 @@
 //   unMxZipBuff(payload, payloadLength, &decoded, &decodedLength, codecPath)
 //     On success *decoded is a buffer of *decodedLength bytes from this module's allocator
 //     (non-null even for an empty piece) and the result is TRUE. When the payload does not decode
-//     (damaged, truncated, more than kMaxDecodedPiece bytes, a primed piece of another primer, a
-//     continued piece without its predecessor just before it), or the codec library cannot be
-//     loaded from a full path, *decoded is null, *decodedLength 0, and the result FALSE. Callers
+//     (damaged, truncated, more than format::module_payload::kMaxPiece bytes, a primed piece of
+//     another primer, a continued piece without its predecessor just before it), or the codec
+//     library cannot be loaded from a full path, *decoded is null, *decodedLength 0, and the result FALSE. Callers
 //     may ignore the result and test the buffer. Calls are serialised; any thread may call.
 //
 //   FreeMxZipBuff(decoded)
@@ -34,9 +34,6 @@
 #include <windows.h>
 
 namespace unmxzip {
-
-// A piece of file data is at most 5 MiB in packages we write; anything far beyond that is not ours.
-constexpr DWORD kMaxDecodedPiece = 64u << 20;
 
 using UnMxZipBuffFunction = BOOL(WINAPI*)(const void* payload, DWORD payloadLength, void** decoded,
                                           DWORD* decodedLength, const char* codecPath);

@@ -9,15 +9,13 @@
 
 #include "ByteEntropy.h"
 #include "format/FormatError.h"
-#include "format/ModulePayload.h"
+#include "format/ModulePayloadReader.h"
 
 namespace pkgtool {
 
 namespace {
 
 constexpr std::uint32_t kPreset = 6;
-// The decoder may use this much memory; preset 6 streams need about 9 MiB.
-constexpr std::uint64_t kDecoderMemoryLimit = 256u << 20;
 
 // The decoder allocates the dictionary the stream header names but touches only as much of it as
 // it decodes, so a window as large as the piece costs it nothing more than the piece, and one
@@ -150,108 +148,98 @@ format::Bytes Header(std::uint8_t kind, format::ByteView piece, std::uint32_t cr
   return header;
 }
 
+// liblzma as pkgtool links it, for the shared payload reader.
+const payload::CodecFunctions kLinkedCodec{&lzma_stream_decoder, &lzma_raw_decoder, &lzma_code, &lzma_end, &lzma_crc32};
+
+// The shared reader's room for a piece: one buffer, reused from piece to piece.
+std::uint8_t* Reserve(void* context, std::size_t atLeast, std::size_t, std::size_t& capacity) {
+  format::Bytes& buffer = *static_cast<format::Bytes*>(context);
+  try {
+    if (buffer.size() < atLeast) buffer.resize(atLeast);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  capacity = buffer.size();
+  return buffer.data();
+}
+
+// The error for a payload the shared reader refused, naming what was wrong with it.
+[[noreturn]] void ThrowRefused(const payload::Decoded& refused, format::ByteView data) {
+  using payload::Status;
+  const bool xz = payload::IsXzStream(data.data, data.size);
+  // The header's fields, where the status says they were read.
+  const auto size = [&] { return std::to_string(payload::ReadLe32(data.data + 1)); };
+  const std::string codecError = "liblzma error " + std::to_string(refused.CodecResult);
+  switch (refused.Result) {
+    case Status::kOutOfMemory:
+      throw std::bad_alloc();
+    case Status::kDecoderNotStarted:
+      throw format::FormatError("xz: cannot start the decoder (" + codecError + ")");
+    case Status::kXzTruncated:
+      throw format::FormatError("xz payload ends early (truncated)");
+    case Status::kPieceTooLarge:
+      if (xz) throw format::FormatError("xz payload decodes to more than a piece may hold");
+      throw format::FormatError("method-2 payload names a piece of " + size() + " bytes, more than a piece may hold");
+    case Status::kDamaged:
+      throw format::FormatError(std::string(xz ? "xz" : "method-2") + " payload is damaged (" + codecError + ")");
+    case Status::kHeaderCutShort:
+      throw format::FormatError("method-2 payload of " + std::to_string(data.size) + " bytes is too short for its header");
+    case Status::kKindHeaderCutShort:
+      throw format::FormatError("method-2 payload ends inside its header");
+    case Status::kUnknownKind:
+      throw format::FormatError("method-2 payload of unknown kind " + std::to_string(data.data[0]));
+    case Status::kStoredSizeMismatch:
+      throw format::FormatError("stored method-2 payload holds " + std::to_string(data.size - payload::kCommonHeaderSize) + " bytes, not the " + size() + " its header names");
+    case Status::kUnusableDictionary:
+      throw format::FormatError("method-2 payload names an unusable dictionary (property " + std::to_string(data.data[payload::kCommonHeaderSize]) + ")");
+    case Status::kNoPrimer:
+      throw format::FormatError("method-2 payload is primed, but the package's decompressor module carries no primer");
+    case Status::kOtherPrimer:
+      throw format::FormatError("method-2 payload is primed with another primer than the one the package's decompressor module carries");
+    case Status::kNotContinuing:
+      throw format::FormatError("method-2 payload continues a piece that was not decoded just before it");
+    case Status::kChunksDoNotSpan:
+      throw format::FormatError("method-2 payload is damaged or cut short (its LZMA2 chunks do not make up the " + size() + " bytes its header names)");
+    case Status::kDecodesToMore:
+      throw format::FormatError("method-2 payload decodes to more than the " + size() + " bytes its header names");
+    case Status::kEndsEarly:
+      throw format::FormatError("method-2 payload ends early (truncated): " + std::to_string(refused.Size) + " of " + size() + " bytes");
+    case Status::kDataAfterPiece:
+      throw format::FormatError("method-2 payload has data after its piece");
+    case Status::kCrcMismatch:
+      throw format::FormatError("method-2 payload is damaged (CRC-32 mismatch)");
+    case Status::kDecoded:
+      break;
+  }
+  throw format::FormatError("method-2 payload is damaged");
+}
+
 // Decodes the payloads of one package, keeping the LZMA2 state for continued pieces.
 class ModuleDecoder {
  public:
-  explicit ModuleDecoder(format::Bytes primer) : primerBytes_(std::move(primer)), primer_(PrimerFor(format::ByteView(primerBytes_))) {}
+  explicit ModuleDecoder(format::Bytes primer) : primerBytes_(std::move(primer)) {
+    const ModulePrimer made = PrimerFor(format::ByteView(primerBytes_));
+    primer_.Data = made.Data.data;
+    primer_.Size = static_cast<std::uint32_t>(made.Data.size);
+    primer_.Crc = made.Crc;
+  }
   ~ModuleDecoder() { lzma_end(&stream_); }
   ModuleDecoder(const ModuleDecoder&) = delete;
   ModuleDecoder& operator=(const ModuleDecoder&) = delete;
 
   void Decode(format::ByteView data, const format::PieceSink& sink) {
-    // Whatever happens below, a later continued piece may go on only from a piece decoded whole.
-    const bool continuable = continuable_;
-    continuable_ = false;
-    if (data.size >= sizeof payload::kXzMagic && std::memcmp(data.data, payload::kXzMagic, sizeof payload::kXzMagic) == 0) {
-      XzDecodePayload(data, sink);
-      return;
-    }
-    if (data.size < payload::kCommonHeaderSize) throw format::FormatError("method-2 payload of " + std::to_string(data.size) + " bytes is too short for its header");
-    const std::uint8_t kind = data.data[0];
-    const std::uint32_t size = payload::ReadLe32(data.data + 1);
-    const std::uint32_t crc = payload::ReadLe32(data.data + 5);
-    if (size > kMaxPiece) throw format::FormatError("method-2 payload names a piece of " + std::to_string(size) + " bytes, more than a piece may hold");
-    format::Bytes piece(size);
-    if (kind == payload::kStored) {
-      if (data.size - payload::kCommonHeaderSize != size) throw format::FormatError("stored method-2 payload holds " + std::to_string(data.size - payload::kCommonHeaderSize) + " bytes, not the " + std::to_string(size) + " its header names");
-      if (size > 0) std::memcpy(piece.data(), data.data + payload::kCommonHeaderSize, size);
-    } else if (kind == payload::kFresh || kind == payload::kContinued || kind == payload::kPrimed) {
-      std::size_t header = 0;
-      if (kind == payload::kFresh || kind == payload::kPrimed) {
-        header = kind == payload::kFresh ? payload::kFreshHeaderSize : payload::kPrimedHeaderSize;
-        if (data.size < header) throw format::FormatError("method-2 payload ends inside its header");
-        const std::uint32_t dictionary = payload::DictionarySizeOf(data.data[payload::kCommonHeaderSize]);
-        if (dictionary == 0) throw format::FormatError("method-2 payload names an unusable dictionary (property " + std::to_string(data.data[payload::kCommonHeaderSize]) + ")");
-        lzma_options_lzma options{};
-        options.dict_size = dictionary;
-        if (kind == payload::kPrimed) {
-          if (primer_.Data.size == 0) throw format::FormatError("method-2 payload is primed, but the package's decompressor module carries no primer");
-          if (payload::ReadLe32(data.data + payload::kCommonHeaderSize + 1) != primer_.Crc) {
-            throw format::FormatError("method-2 payload is primed with another primer than the one the package's decompressor module carries");
-          }
-          options.preset_dict = primer_.Data.data;
-          options.preset_dict_size = static_cast<std::uint32_t>(primer_.Data.size);
-        }
-        const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-        const lzma_ret started = lzma_raw_decoder(&stream_, filters);
-        if (started == LZMA_MEM_ERROR) throw std::bad_alloc();
-        if (started != LZMA_OK) throw format::FormatError("xz: cannot start the decoder");
-      } else {
-        header = payload::kContinuedHeaderSize;
-        if (data.size < header) throw format::FormatError("method-2 payload ends inside its header");
-        if (!continuable || payload::ReadLe32(data.data + payload::kCommonHeaderSize) != lastCrc_) {
-          throw format::FormatError("method-2 payload continues a piece that was not decoded just before it");
-        }
-      }
-      if (!payload::ChunksSpan(data.data + header, data.size - header, size)) {
-        throw format::FormatError("method-2 payload is damaged or cut short (its LZMA2 chunks do not make up the " +
-                                  std::to_string(size) + " bytes its header names)");
-      }
-      DecodeChunks(format::ByteView(data.data + header, data.size - header), piece);
-    } else {
-      throw format::FormatError("method-2 payload of unknown kind " + std::to_string(kind));
-    }
-    if (Crc32Of(format::ByteView(piece)) != crc) throw format::FormatError("method-2 payload is damaged (CRC-32 mismatch)");
-    continuable_ = kind != payload::kStored && !ended_;
-    lastCrc_ = crc;
-    if (!piece.empty()) sink(format::ByteView(piece));
+    const payload::PieceBuffer room{&Reserve, &piece_};
+    const payload::Decoded decoded = payload::DecodePayload(kLinkedCodec, &stream_, chain_, primer_, data.data, data.size, room);
+    if (decoded.Result != payload::Status::kDecoded) ThrowRefused(decoded, data);
+    if (decoded.Size > 0) sink(format::ByteView(decoded.Data, decoded.Size));
   }
 
  private:
-  static constexpr std::uint32_t kMaxPiece = 64u << 20;
-
-  // Decodes LZMA2 chunks that must come to exactly piece.size() bytes with no input left.
-  void DecodeChunks(format::ByteView chunks, format::Bytes& piece) {
-    ended_ = false;
-    std::uint8_t spare = 0;  // one byte past the piece tells a payload that decodes to more
-    stream_.next_in = chunks.data;
-    stream_.avail_in = chunks.size;
-    std::size_t produced = 0;
-    while (produced <= piece.size()) {
-      const bool inPiece = produced < piece.size();
-      stream_.next_out = inPiece ? piece.data() + produced : &spare;
-      stream_.avail_out = inPiece ? piece.size() - produced : 1;
-      const lzma_ret result = lzma_code(&stream_, LZMA_RUN);
-      produced += (inPiece ? piece.size() - produced : 1) - stream_.avail_out;
-      if (result == LZMA_STREAM_END) {
-        ended_ = true;
-        break;
-      }
-      if (result == LZMA_MEM_ERROR) throw std::bad_alloc();
-      if (result != LZMA_OK) throw format::FormatError("method-2 payload is damaged (liblzma error " + std::to_string(result) + ")");
-      if (stream_.avail_in == 0 && stream_.avail_out != 0) break;  // all input taken, nothing pending
-    }
-    if (produced > piece.size()) throw format::FormatError("method-2 payload decodes to more than the " + std::to_string(piece.size()) + " bytes its header names");
-    if (produced < piece.size()) throw format::FormatError("method-2 payload ends early (truncated): " + std::to_string(produced) + " of " + std::to_string(piece.size()) + " bytes");
-    if (stream_.avail_in != 0) throw format::FormatError("method-2 payload has data after its piece");
-  }
-
   const format::Bytes primerBytes_;
-  const ModulePrimer primer_;
+  payload::Primer primer_;
   lzma_stream stream_ = LZMA_STREAM_INIT;
-  bool continuable_ = false;
-  bool ended_ = false;
-  std::uint32_t lastCrc_ = 0;
+  payload::Continuation chain_;
+  format::Bytes piece_;
 };
 
 }  // namespace
@@ -332,30 +320,17 @@ format::Bytes XzEncodePiece(format::ByteView piece) {
   return packed;
 }
 
-void XzDecodePayload(format::ByteView payload, const format::PieceSink& sink) {
+void XzDecodePayload(format::ByteView data, const format::PieceSink& sink) {
   lzma_stream stream = LZMA_STREAM_INIT;
-  if (lzma_stream_decoder(&stream, kDecoderMemoryLimit, 0) != LZMA_OK) {
-    throw format::FormatError("xz: cannot start the decoder");
-  }
   struct End {
     lzma_stream* stream;
     ~End() { lzma_end(stream); }
   } end{&stream};
-  format::Bytes buffer(256 * 1024);
-  stream.next_in = payload.data;
-  stream.avail_in = payload.size;
-  for (;;) {
-    stream.next_out = buffer.data();
-    stream.avail_out = buffer.size();
-    const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
-    const std::size_t produced = buffer.size() - stream.avail_out;
-    if (produced > 0) sink(format::ByteView(buffer.data(), produced));
-    if (result == LZMA_STREAM_END) return;
-    if (result == LZMA_OK) continue;
-    if (result == LZMA_BUF_ERROR) throw format::FormatError("xz payload ends early (truncated)");
-    if (result == LZMA_MEM_ERROR) throw std::bad_alloc();
-    throw format::FormatError("xz payload is damaged (liblzma error " + std::to_string(result) + ")");
-  }
+  format::Bytes piece;
+  const payload::Decoded decoded =
+      payload::DecodeXzStream(kLinkedCodec, &stream, data.data, data.size, payload::PieceBuffer{&Reserve, &piece});
+  if (decoded.Result != payload::Status::kDecoded) ThrowRefused(decoded, data);
+  if (decoded.Size > 0) sink(format::ByteView(decoded.Data, decoded.Size));
 }
 
 }  // namespace pkgtool

@@ -1,6 +1,6 @@
 #pragma once
-// Method 2 payloads, made and read with liblzma (the layout: format/ModulePayload.h). The
-// decompressor module decodes the same payloads on Windows through the codec library.
+// Method 2 payloads, made with liblzma (the layout: format/ModulePayload.h) and read through the
+// reader the decompressor module shares (format/ModulePayloadReader.h), with liblzma linked in.
 
 #include <cstdint>
 #include <memory>
@@ -39,8 +39,9 @@ format::Bytes XzEncodePiece(format::ByteView piece);
 // 3 * 2^(n-1) bytes, from 4 KiB) that holds them, at most the preset's 8 MiB.
 std::uint32_t XzDictionaryFor(std::size_t pieceSize);
 
-// Decodes one xz stream into `sink` in pieces. Throws format::FormatError on damaged data or a
-// stream that ends early; bytes after the stream's end are ignored.
+// Decodes one xz stream, of at most format::module_payload::kMaxPiece bytes as the decompressor
+// module reads it, into `sink`. Throws format::FormatError on damaged data, a stream that ends
+// early or one beyond that size; bytes after the stream's end are ignored.
 void XzDecodePayload(format::ByteView payload, const format::PieceSink& sink);
 
 // A decoder for the payloads of one package, in any of the forms above, whose decompressor module

@@ -18,6 +18,7 @@
 #include "engine/ZipDll.h"
 #include "format/ByteSource.h"
 #include "format/ChunkStream.h"
+#include "format/ModulePayloadReader.h"
 #include "format/PackageLayout.h"
 #include "format/PackageReader.h"
 #include "win32/GbkWide.h"
@@ -31,8 +32,6 @@ using moduletest::IsLoaded;
 
 using UnMxZipBuffFunction = BOOL(WINAPI*)(const void*, DWORD, void**, DWORD*, const char*);
 using FreeMxZipBuffFunction = void(WINAPI*)(void*);
-
-constexpr DWORD kMaxDecodedPiece = 64u << 20;  // the module's limit on one decoded piece
 
 // Text-like bytes that compress, with a little noise so that they are not trivial.
 Bytes SampleData(std::size_t size, std::uint32_t seed) {
@@ -272,7 +271,7 @@ TEST_F(DecompressorModule, BytesAfterTheStreamAreIgnored) {
 }
 
 TEST_F(DecompressorModule, PieceLargerThanTheLimitGivesNoBuffer) {
-  const Bytes overLimit(kMaxDecodedPiece + 1, 0);
+  const Bytes overLimit(format::module_payload::kMaxPiece + 1, 0);
   ExpectNoBuffer(encoder_->Encode(ByteView(overLimit), 0), codecPath_->c_str());
 }
 
