@@ -71,11 +71,26 @@ class TCustomInstallWizard : public TBaseObject {
   // exactly `fileSize` bytes.
   void ExtractSupportFile(const std::string& target, std::uint32_t fileNo, std::int64_t fileSize,
                           format::ByteSource& source);
-  // Decodes one block's chunk stream into `dest`, raising the load progress after every chunk;
-  // returns the bytes written. Throws format::FormatError for a damaged block or more output
-  // than `maxOutput`, DecompressError for method-2 data the decompressor cannot decode.
-  std::uint64_t ExtractBlock(std::uint32_t offset, std::uint32_t length, format::ByteSource& source, OutputFile& dest,
-                    std::uint64_t maxOutput);
+
+  // How UnpackFileBlocks reads one file's blocks, and whom it tells.
+  struct TBlockReading {
+    format::ByteSource* Source = nullptr;  // the package stream, outside disc mode
+    // The data volume of that number, in disc mode; throws when it cannot be had.
+    std::function<format::ByteSource&(std::uint32_t volume)> OpenVolume;
+    // Outside disc mode a file has one block; the install run reads only the first.
+    bool FirstBlockOnly = false;
+    format::PayloadDecoder Decoder;  // for method 2
+    // After every chunk: the stored bytes it held and the bytes it decoded to.
+    std::function<void(std::uint64_t storedBytes, std::uint64_t writtenBytes)> Progress;
+    // Put before the text of a SetupError raised while a block is read, decoded or written.
+    std::string ErrorPrefix;
+  };
+  // Decodes the blocks of file `fileNo`, in table order, into `dest`, and returns the bytes
+  // written. Throws format::FormatError for a damaged block or more output than `maxOutput` (the
+  // file's size), DecompressError for method-2 data the decompressor cannot decode, and what
+  // OpenVolume and `dest` throw; what was written before an error stays in `dest`.
+  std::uint64_t UnpackFileBlocks(std::uint32_t fileNo, std::uint64_t maxOutput, const TBlockReading& reading,
+                                 OutputFile& dest);
 
   void InitProcessParms();
   // Every settings entry whose value equals `oldValue` (ASCII case ignored) gets `newValue`.

@@ -100,31 +100,35 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
   }
   TemporaryFile& temporary = *created;
   const std::uint64_t expected = file.FileSize > 0 ? static_cast<std::uint64_t>(file.FileSize) : 0;
-  std::uint64_t written = 0;
-  const bool discMode = IsDiscMode();
-  const auto blocks = BlocksOf(file.FileNo);
-  for (auto it = blocks.first; it != blocks.second; ++it) {
-    const format::TPACKAGE_BLOCK& block = *it;
-    if (discMode) {
-      source.reset();
-      const std::string volume = DiscPath + format::VolumeFileName(block.Volume);
-      while (!FileExists(volume)) {
-        if (!AskConfirm("请确认下一张光盘后，点击“确定”按钮继续后面的安装操作；\r\n点击“取消”按钮安装程序将会自动退出。")) {
-          throw NextDiscCancelled();
-        }
+  TBlockReading reading;
+  reading.Source = source.get();
+  reading.OpenVolume = [&source](std::uint32_t number) -> format::ByteSource& {
+    source.reset();
+    const std::string volume = DiscPath + format::VolumeFileName(number);
+    while (!FileExists(volume)) {
+      if (!AskConfirm("请确认下一张光盘后，点击“确定”按钮继续后面的安装操作；\r\n点击“取消”按钮安装程序将会自动退出。")) {
+        throw NextDiscCancelled();
       }
-      source = std::make_unique<FileSource>(volume);
     }
-    try {
-      written += UnpackBlock(*source, temporary.File(), block, expected - written);
-    } catch (const SetupError& error) {
-      // A write that fails (a full disk, a share gone) names the temporary file; the user knows
-      // the destination. The temporary file goes, the destination keeps what it was.
-      throw SetupError("无法安装文件“" + destination + "”。" + error.what());
-    }
-    // Outside disc mode a file has one block; the design reads only the first.
-    if (!discMode) break;
+    source = std::make_unique<FileSource>(volume);
+    return *source;
+  };
+  reading.FirstBlockOnly = true;
+  if (FTrailer.Method == 2) {
+    reading.Decoder = [this](format::ByteView payload, const format::PieceSink& sink) {
+      DecodedPiece piece = FZipDLL->UnzipBuff(payload.data, static_cast<std::uint32_t>(payload.size), FCodecFile);
+      sink(format::ByteView(piece.Data(), piece.Size()));
+    };
   }
+  // Progress counts the bytes written for each chunk, not the stored ones.
+  reading.Progress = [this](std::uint64_t, std::uint64_t writtenBytes) {
+    FProgressDone += static_cast<std::int64_t>(writtenBytes);
+    if (FOnInstallProgress) FOnInstallProgress(FCurrentFile, FProgressDone, FProgressTotal);
+  };
+  // A write that fails (a full disk, a share gone) names the temporary file; the user knows the
+  // destination. The temporary file goes, the destination keeps what it was.
+  reading.ErrorPrefix = "无法安装文件“" + destination + "”。";
+  const std::uint64_t written = UnpackFileBlocks(file.FileNo, expected, reading, temporary.File());
   if (written != expected) {
     throw format::FormatError("file " + std::to_string(file.FileNo) + " (" + destination + "): its data holds " +
                               std::to_string(written) + " bytes, the package says " + std::to_string(expected));
@@ -146,32 +150,6 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
   const bool finished =
       temporary.File().SetTimeAndAttributes(dated ? &lastWrite : nullptr, FileAttributesFor(file.Flags, false));
   return finished ? TFileResult::InstalledAndFinished : TFileResult::Installed;
-}
-
-std::uint64_t TInstallWizard::UnpackBlock(format::ByteSource& source, OutputFile& target,
-                                          const format::TPACKAGE_BLOCK& block, std::uint64_t maxOutput) {
-  format::PayloadDecoder decoder;
-  if (FTrailer.Method == 2) {
-    decoder = [this](format::ByteView payload, const format::PieceSink& sink) {
-      DecodedPiece piece = FZipDLL->UnzipBuff(payload.data, static_cast<std::uint32_t>(payload.size), FCodecFile);
-      sink(format::ByteView(piece.Data(), piece.Size()));
-    };
-  }
-  format::ChunkReader reader(FTrailer.Method, std::move(decoder));
-  std::uint64_t chunkStart = 0;
-  std::uint64_t total = 0;
-  return reader.ExtractBlock(
-      source, block.Offset, block.Length, maxOutput,
-      [&](format::ByteView piece) {
-        target.Write(piece);
-        total += piece.size;
-      },
-      [&](std::uint64_t) {
-        // Progress counts the bytes written for this chunk, not the stored ones.
-        FProgressDone += static_cast<std::int64_t>(total - chunkStart);
-        chunkStart = total;
-        if (FOnInstallProgress) FOnInstallProgress(FCurrentFile, FProgressDone, FProgressTotal);
-      });
 }
 
 void TInstallWizard::CreateFolder(const TCOMPILE_FILE_DATA& folder) {

@@ -96,10 +96,6 @@ class TInstallWizard : public TCustomInstallWizard {
   // destination's folder (recorded for the uninstaller) when it is missing. In disc mode `source`
   // is replaced by the volume each block needs.
   TFileResult InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source);
-  // Appends one block's decoded bytes to `target`, raising the install progress per chunk;
-  // returns the bytes written.
-  std::uint64_t UnpackBlock(format::ByteSource& source, OutputFile& target, const format::TPACKAGE_BLOCK& block,
-                            std::uint64_t maxOutput);
   static bool FileInUse(const std::string& path);
   void CreateFolder(const TCOMPILE_FILE_DATA& folder);
   static void SetFileAttr(const std::string& path, std::uint16_t flags, bool reset);

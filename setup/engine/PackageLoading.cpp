@@ -143,34 +143,23 @@ void TCustomInstallWizard::ExtractSupportFile(const std::string& target, std::ui
   OutputFile file(target);
   TempFiles.Add(target);
   const std::uint64_t expected = fileSize > 0 ? static_cast<std::uint64_t>(fileSize) : 0;
-  const bool discMode = IsDiscMode();
-  std::uint64_t written = 0;
-  const auto blocks = BlocksOf(fileNo);
-  for (auto it = blocks.first; it != blocks.second; ++it) {
-    const format::TPACKAGE_BLOCK& block = *it;
-    if (discMode) {
-      std::unique_ptr<format::ByteSource> volume = OpenVolume(block.Volume);
-      written += ExtractBlock(block.Offset, block.Length, *volume, file, expected - written);
-    } else {
-      written += ExtractBlock(block.Offset, block.Length, source, file, expected - written);
-    }
-  }
+  std::unique_ptr<format::ByteSource> volume;
+  TBlockReading reading;
+  reading.Source = &source;
+  reading.OpenVolume = [&volume](std::uint32_t number) -> format::ByteSource& {
+    volume = OpenVolume(number);
+    return *volume;
+  };
+  reading.Decoder = LoadTimeDecoder();
+  reading.Progress = [this](std::uint64_t storedBytes, std::uint64_t) {
+    FProgressDone += static_cast<std::int64_t>(storedBytes);
+    if (FOnLoadProgress) FOnLoadProgress(FCurrentFile, FProgressDone, FProgressTotal);
+  };
+  const std::uint64_t written = UnpackFileBlocks(fileNo, expected, reading, file);
   if (written != expected) {
     throw format::FormatError("file " + std::to_string(fileNo) + ": its blocks hold " + std::to_string(written) +
                               " bytes, FileSize says " + std::to_string(expected));
   }
-}
-
-std::uint64_t TCustomInstallWizard::ExtractBlock(std::uint32_t offset, std::uint32_t length,
-                                                 format::ByteSource& source, OutputFile& dest,
-                                                 std::uint64_t maxOutput) {
-  format::ChunkReader reader(FTrailer.Method, LoadTimeDecoder());
-  return reader.ExtractBlock(
-      source, offset, length, maxOutput, [&dest](format::ByteView piece) { dest.Write(piece); },
-      [this](std::uint64_t storedBytes) {
-        FProgressDone += static_cast<std::int64_t>(storedBytes);
-        if (FOnLoadProgress) FOnLoadProgress(FCurrentFile, FProgressDone, FProgressTotal);
-      });
 }
 
 format::PayloadDecoder TCustomInstallWizard::LoadTimeDecoder() const {
