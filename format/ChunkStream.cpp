@@ -21,7 +21,7 @@ std::string At(std::uint64_t offset) { return "chunk at offset " + std::to_strin
 
 ChunkReader::ChunkReader(std::uint8_t method, PayloadDecoder moduleDecoder)
     : method_(static_cast<ChunkMethod>(method)), moduleDecoder_(std::move(moduleDecoder)) {
-  if (method > 2) {
+  if (!IsKnownMethod(method)) {
     throw FormatError("compression method " + std::to_string(method) + " is unknown (0, 1 or 2)");
   }
 }
@@ -103,14 +103,14 @@ void ChunkReader::DecodePayload(ByteSource& source, std::uint64_t offset, std::u
 
 Bytes EncodeChunk(std::uint8_t method, ByteView piece, const PayloadEncoder& encoder, int zlibLevel) {
   Bytes payload;
-  switch (method) {
-    case 0:
+  switch (static_cast<ChunkMethod>(method)) {
+    case ChunkMethod::Stored:
       payload = piece.ToBytes();
       break;
-    case 1:
+    case ChunkMethod::Zlib:
       payload = encoder ? encoder(piece) : ZlibCompress(piece, zlibLevel);
       break;
-    case 2:
+    case ChunkMethod::Module:
       if (!encoder) throw FormatError("method 2 needs an encoder, which is missing");
       payload = encoder(piece);
       break;

@@ -36,7 +36,7 @@ constexpr std::size_t kPieceSize = 5242880;  // file data per chunk: 5 MiB
 constexpr std::size_t kModulePieceSize = 2 * 1024 * 1024;
 
 // The piece size writers use for `method`.
-constexpr std::size_t PieceSizeFor(std::uint8_t method) { return method == 2 ? kModulePieceSize : kPieceSize; }
+constexpr std::size_t PieceSizeFor(std::uint8_t method) { return IsMethod(method, ChunkMethod::Module) ? kModulePieceSize : kPieceSize; }
 
 // Decodes one method-2 payload into `sink` (in as many pieces as it likes). Throws on damaged
 // data. The sink throws FormatError when the output grows beyond what the file may hold; the

@@ -111,7 +111,7 @@ TPACKAGE_TRAILER ReadTrailer(ByteSource& stream) {
   std::uint8_t raw[kTrailerSize];
   stream.ReadAt(size - kTrailerSize, raw, kTrailerSize);
   TPACKAGE_TRAILER trailer = ParseTrailer(ByteView(raw, kTrailerSize));
-  if (trailer.Marker != 0 && trailer.Method > 2) {
+  if (trailer.Marker != 0 && !IsKnownMethod(trailer.Method)) {
     throw FormatError("package trailer: Method " + std::to_string(trailer.Method) +
                       " is not a known compression method (0, 1 or 2); the package is damaged");
   }

@@ -39,6 +39,9 @@ enum class ChunkMethod : std::uint8_t {
   Zlib = 1,    // payload is one complete zlib stream
   Module = 2,  // payload is decoded by the decompressor module (format/ModulePayload.h)
 };
+// Whether the stored Method byte `method` is `known`; a byte above the last one names none.
+constexpr bool IsMethod(std::uint8_t method, ChunkMethod known) { return method == static_cast<std::uint8_t>(known); }
+constexpr bool IsKnownMethod(std::uint8_t method) { return method <= static_cast<std::uint8_t>(ChunkMethod::Module); }
 
 struct TPACKAGE_ENTRY {   // 12 bytes
   std::uint32_t Count = 0;    // 4  number of records; read in BlockTable only

@@ -35,6 +35,48 @@ constexpr std::uint16_t CFF_READONLY = 0x0100;     // read-only attribute
 constexpr std::uint16_t CFF_HIDDEN = 0x0200;       // hidden attribute
 constexpr std::uint16_t CFF_REGFILE = 0x0400;      // registry script: import and delete
 
+// The values of the records' one-byte kind fields. The fields keep the stored byte, which may
+// hold a value none of these names, so they stay bytes and the names are plain enumerators.
+
+// TCOMPILE_INFO_DATA::Kind. Only a page-list entry is ever tested; lookups go by section and key.
+namespace info_kind {
+enum InfoKind : std::uint8_t {
+  kGeneral = 0,    // empty section
+  kPage = 1,       // section = page name
+  kBuild = 2,      // section "Compile"
+  kPageList = 3,   // the wizard shows the page its Section names
+};
+}  // namespace info_kind
+
+// TCOMPILE_FILE_DATA::FileType.
+namespace file_type {
+enum FileType : std::uint8_t {
+  kFile = 0,              // installed into DestDir
+  kFolder = 1,            // DestDir is created
+  kSupport = 2,           // unpacked to the temporary folder while loading, never installed
+  kSupportInFolder = 3,   // the same, in a subfolder named after its parent folder (components)
+  kLanguagePack = 4,      // unpacked like kSupport
+};
+}  // namespace file_type
+
+// TCOMPILE_REG_DATA::ValueType.
+namespace value_type {
+enum ValueType : std::uint8_t {
+  kString = 0,  // text, folder macros expanded
+  kDword = 1,   // 32-bit number in hexadecimal digits
+  kBinary = 2,  // hexadecimal byte pairs
+};
+}  // namespace value_type
+
+// TCOMPILE_SHOTCUT_DATA::Kind.
+namespace shortcut_kind {
+enum ShortcutKind : std::uint8_t {
+  kLink = 0,               // shell link to a program; the icon defaults to the target
+  kInternetShortcut = 1,   // .url file; Target is the URL
+  kLinkIfTarget = 2,       // shell link, made only when Target is not empty
+};
+}  // namespace shortcut_kind
+
 struct TCOMPILE_HEAD_DATA {              // 836 bytes
   std::uint32_t FormatVersion = kSettingsFormatVersion;  //   0   4  6; not checked when reading
   std::uint32_t Reserved = 0;            //   4   4  not read
@@ -62,7 +104,7 @@ struct TCOMPILE_INFO_DATA {   // stored: Section, Key, Value, Kind
   std::string Section;        // string  empty for the general settings
   std::string Key;            // string  empty in page-list entries
   std::string Value;          // string  empty in page-list entries
-  std::uint8_t Kind = 0;      // 1 byte  0 general, 1 page, 2 build ("Compile"), 3 page-list entry
+  std::uint8_t Kind = 0;      // 1 byte  info_kind: 0 general, 1 page, 2 build ("Compile"), 3 page-list entry
 };
 
 // One per file or folder of the package, kept for the whole run: its members are ordered so that
@@ -73,7 +115,7 @@ struct TCOMPILE_INFO_DATA {   // stored: Section, Key, Value, Kind
 struct TCOMPILE_FILE_DATA {
   std::uint32_t FileNo = 0;   // 4 bytes  the number its blocks carry
   std::uint16_t Flags = 0;    // 2 bytes  CFF_* bits
-  std::uint8_t FileType = 0;  // 1 byte   0 file, 1 folder, 2/3 support file, 4 language pack
+  std::uint8_t FileType = 0;  // 1 byte   file_type: 0 file, 1 folder, 2/3 support file, 4 language pack
   std::string FileName;       // string   path on the build machine; empty for folders
   SharedText DestDir;         // string   destination folder spec
   SharedText OSVersions;      // string   empty, or the Windows versions ("6.1") it is for
@@ -83,14 +125,16 @@ struct TCOMPILE_FILE_DATA {
 
 // Support files (2, 3) and language packs (4): the loader unpacks them, chunk by chunk with a
 // freshly loaded decompressor, before any page shows; the install run does not copy them.
-constexpr bool IsUnpackedByTheLoader(std::uint8_t fileType) { return fileType >= 2 && fileType <= 4; }
+constexpr bool IsUnpackedByTheLoader(std::uint8_t fileType) {
+  return fileType >= file_type::kSupport && fileType <= file_type::kLanguagePack;
+}
 
 struct TCOMPILE_REG_DATA {     // stored: four strings, then ValueType
   std::string KeyPath;         // string  display root \ root key name \ subkey
   std::string ValueName;       // string  "@" default value; empty: only create the key
   std::string ValueData;       // string  text, or hexadecimal digits for types 1 and 2
   std::string Reserved;        // string  not interpreted
-  std::uint8_t ValueType = 0;  // 1 byte  0 string, 1 32-bit integer (hex), 2 binary (hex pairs)
+  std::uint8_t ValueType = 0;  // 1 byte  value_type: 0 string, 1 32-bit integer (hex), 2 binary (hex pairs)
 };
 
 struct TCOMPILE_SHOTCUT_DATA {  // stored: Location, Name, Target, Arguments, Description, IconFile, Kind
@@ -100,7 +144,7 @@ struct TCOMPILE_SHOTCUT_DATA {  // stored: Location, Name, Target, Arguments, De
   std::string Arguments;        // string
   std::string Description;      // string
   std::string IconFile;         // string  empty for the default icon
-  std::uint8_t Kind = 0;        // 1 byte  0 link, 1 Internet shortcut, 2 link only if Target is set
+  std::uint8_t Kind = 0;        // 1 byte  shortcut_kind: 0 link, 1 Internet shortcut, 2 link only if Target is set
 };
 
 struct TCOMPILE_COMPONENT_DATA {  // stored in this order

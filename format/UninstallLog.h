@@ -37,9 +37,17 @@ struct TUNS_HEAD_DATA {             // 544 bytes
   std::uint32_t ExtraBytes = 0;     // 540   4
 };
 
+// TUNS_FILE_DATA::Kind. The field keeps the stored byte, which may hold a value neither names.
+namespace uns_kind {
+enum UnsKind : std::uint8_t {
+  kFile = 0,    // a file or shortcut file
+  kFolder = 1,  // a folder the installer created
+};
+}  // namespace uns_kind
+
 struct TUNS_FILE_DATA {       // stored: FileName, Kind, Flags
   std::string FileName;       // string   full path; a folder without trailing backslash
-  std::uint8_t Kind = 0;      // 1 byte   0 file or shortcut file, 1 folder the installer created
+  std::uint8_t Kind = 0;      // 1 byte   uns_kind: 0 file or shortcut file, 1 folder the installer created
   std::uint16_t Flags = 0;    // 2 bytes  the file entry's CFF_* flags; 0 for folders and shortcuts
 };
 

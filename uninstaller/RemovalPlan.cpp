@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr std::uint8_t kFileKind = 0;
-constexpr std::uint8_t kFolderKind = 1;
-
 std::size_t Depth(const std::string& path) { return SplitText(path, "\\").size(); }
 
 }  // namespace
@@ -19,13 +16,13 @@ TRemovalPlan PlanRemoval(const format::UninstallLog& log) {
   TRemovalPlan plan;
   for (std::size_t i = 0; i < log.Files.size(); ++i) {
     const format::TUNS_FILE_DATA& entry = log.Files[i];
-    if (entry.Kind != kFileKind && entry.Kind != kFolderKind) {
+    if (entry.Kind != format::uns_kind::kFile && entry.Kind != format::uns_kind::kFolder) {
       throw format::FormatError("uninstall log, file entry " + std::to_string(i) + ": Kind: " +
                                 std::to_string(entry.Kind) + " is neither 0 (file) nor 1 (folder)");
     }
   }
   for (auto entry = log.Files.rbegin(); entry != log.Files.rend(); ++entry) {
-    if (entry->Kind == kFileKind) {
+    if (entry->Kind == format::uns_kind::kFile) {
       plan.Files.push_back(*entry);
     } else {
       const bool known = std::any_of(plan.Folders.begin(), plan.Folders.end(),

@@ -114,7 +114,7 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
     return *source;
   };
   reading.FirstBlockOnly = true;
-  if (FTrailer.Method == 2) {
+  if (format::IsMethod(FTrailer.Method, format::ChunkMethod::Module)) {
     reading.Decoder = [this](format::ByteView payload, const format::PieceSink& sink) {
       DecodedPiece piece = FZipDLL->UnzipBuff(payload.data, static_cast<std::uint32_t>(payload.size), FCodecFile);
       sink(format::ByteView(piece.Data(), piece.Size()));

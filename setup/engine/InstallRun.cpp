@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr std::uint8_t kFile = 0;
-constexpr std::uint8_t kFolder = 1;
-
 bool Has(const TCOMPILE_FILE_DATA& file, std::uint16_t flag) { return (file.Flags & flag) != 0; }
 
 void LogInstallChoices(const TINSTALL_PROCESS_PARMS& parms) {
@@ -47,7 +44,7 @@ void TInstallWizard::RunInstall() {
   FRunStarted = true;
   MakeInstallDirCanonical();
   LogInstallChoices(FParms);
-  if (FTrailer.Method == 2) FZipDLL->LoadDecompressor(FDecompressorFile);
+  if (format::IsMethod(FTrailer.Method, format::ChunkMethod::Module)) FZipDLL->LoadDecompressor(FDecompressorFile);
   ResolveTargets();
   RunComponents(0);
   PrepareReplacedFiles();
@@ -66,9 +63,9 @@ void TInstallWizard::RunInstall() {
 
 void TInstallWizard::PrepareReplacedFiles() {
   for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
-    if (file.FileType == kFolder) {
+    if (file.FileType == format::file_type::kFolder) {
       SetFileAttr(file.FileName, 0, true);
-    } else if (file.FileType == kFile && Has(file, format::CFF_OVERWRITE) && FileExists(file.FileName)) {
+    } else if (file.FileType == format::file_type::kFile && Has(file, format::CFF_OVERWRITE) && FileExists(file.FileName)) {
       SetFileAttr(file.FileName, 0, true);
       if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, false);
       if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, false);
@@ -78,11 +75,11 @@ void TInstallWizard::PrepareReplacedFiles() {
 
 void TInstallWizard::PrepareExistingFiles() {
   for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
-    if (file.FileType == kFile && FileExists(file.FileName)) {
+    if (file.FileType == format::file_type::kFile && FileExists(file.FileName)) {
       if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, false);
       if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, false);
       if (!Has(file, format::CFF_REGFILE)) SetFileAttr(file.FileName, 0, true);
-    } else if (file.FileType == kFolder) {
+    } else if (file.FileType == format::file_type::kFolder) {
       std::string folder = file.FileName;
       if (EndsWithBackslash(folder)) folder.pop_back();
       if (DirectoryExists(folder)) SetFileAttr(file.FileName, 0, true);
@@ -94,14 +91,14 @@ void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
   FProgressDone = 1;
   FProgressTotal = 0;
   for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
-    if (file.FileType == kFolder) CreateFolder(file);
-    if (file.FileType == kFile && Has(file, format::CFF_OVERWRITE)) FProgressTotal += file.FileSize;
+    if (file.FileType == format::file_type::kFolder) CreateFolder(file);
+    if (file.FileType == format::file_type::kFile && Has(file, format::CFF_OVERWRITE)) FProgressTotal += file.FileSize;
   }
   const std::string version = VersionText();
   FFinishedFiles.assign(FInfo->FFileList.size(), false);
   for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
     const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
-    if (file.FileType != kFile) continue;
+    if (file.FileType != format::file_type::kFile) continue;
     FCurrentFile = file.FileName;
     bool eligible = MatchesOSFilter(file.OSVersions, version);
     bool install = Has(file, format::CFF_OVERWRITE) ? eligible : eligible && !FileExists(file.FileName);
@@ -119,7 +116,7 @@ void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
     FFinishedFiles[index] = result == TFileResult::InstalledAndFinished;
     // A skipped file is recorded all the same: it is the package's file at its place.
     if (result != TFileResult::Skipped) runlog::Write("已安装：" + file.FileName + "（" + std::to_string(file.FileSize) + " 字节）");
-    FUnsLib->AddFile(file.FileName, file.Flags, kUnsFile);
+    FUnsLib->AddFile(file.FileName, file.Flags, format::uns_kind::kFile);
   }
 }
 
@@ -139,7 +136,7 @@ void TInstallWizard::CreateShortcuts() {
 void TInstallWizard::FinishFiles() {
   for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
     const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
-    if (file.FileType == kFile) {
+    if (file.FileType == format::file_type::kFile) {
       if (Has(file, format::CFF_AUTORUN)) AddAutoRun(file.FileName);
       if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, true);
       if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, true);
@@ -155,7 +152,7 @@ void TInstallWizard::FinishFiles() {
         SetFileAttr(file.FileName, file.Flags, false);
         SetFileDate(file.FileName, file.FileDate);
       }
-    } else if (file.FileType == kFolder) {
+    } else if (file.FileType == format::file_type::kFolder) {
       SetFileAttr(file.FileName, file.Flags, false);
     }
   }

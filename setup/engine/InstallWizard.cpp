@@ -14,7 +14,6 @@
 namespace {
 
 TInstallWizard* gEngine = nullptr;
-constexpr std::uint8_t kPageListEntry = 3;
 
 }  // namespace
 
@@ -32,7 +31,7 @@ TInstallWizard::~TInstallWizard() {
 
 bool TInstallWizard::HasWizardPages() const {
   for (const TCOMPILE_INFO_DATA& entry : FInfo->FInfoList) {
-    if (entry.Kind == kPageListEntry) return true;
+    if (entry.Kind == format::info_kind::kPageList) return true;
   }
   return false;
 }

@@ -120,7 +120,7 @@ void TCustomInstallWizard::ExtractSupportFiles(format::ByteSource& source) {
     if (!format::IsUnpackedByTheLoader(file.FileType)) continue;
     file.DestDir = file.FileName;
     std::string target;
-    if (file.FileType == 3) {
+    if (file.FileType == format::file_type::kSupportInFolder) {
       // The folder part ends with its separator, a "\" or a "/".
       std::string parent = ExtractFilePath(file.FileName);
       if (!parent.empty()) parent.pop_back();
@@ -131,7 +131,7 @@ void TCustomInstallWizard::ExtractSupportFiles(format::ByteSource& source) {
       target = folder + ExtractFileName(file.FileName);
     }
     ReplaceSettingValue(file.FileName, target);
-    if (file.FileType == 3) FInfo->ReplaceComponentFile(file.FileName, target);
+    if (file.FileType == format::file_type::kSupportInFolder) FInfo->ReplaceComponentFile(file.FileName, target);
     file.FileName = target;
     FCurrentFile = target;
     ExtractSupportFile(target, file.FileNo, file.FileSize, source);

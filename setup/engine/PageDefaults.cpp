@@ -31,7 +31,7 @@ void TInstallWizard::MakeInstallDirCanonical() {
 }
 
 bool TInstallWizard::InstallDirBreaksChineseRule() const {
-  if (FInfo->GetValue("安装文件夹", "安装路径不能有中文名称") != "是") return false;
+  if (FInfo->GetValue(page_names::kInstallFolder, "安装路径不能有中文名称") != "是") return false;
   for (char c : FParms.InstallDir) {
     if (static_cast<unsigned char>(c) >= 127) return true;
   }

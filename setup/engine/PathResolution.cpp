@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kFinishSection = "安装结束";
+const char* const kFinishSection = page_names::kFinish;
 constexpr const char* kFinishRunApp = "启动应用程序";
 constexpr const char* kFinishReadme = "启动Readme文件";
 
@@ -25,7 +25,7 @@ void TInstallWizard::ResolveTargets() {
   std::string lastFolder;
   bool resolvedOne = false;
   for (TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
-    if (file.FileType != 0 && file.FileType != 1) continue;
+    if (file.FileType != format::file_type::kFile && file.FileType != format::file_type::kFolder) continue;
     const std::string old = file.FileName;
     if (!resolvedOne || file.DestDir != lastSpec) {
       lastSpec = file.DestDir;

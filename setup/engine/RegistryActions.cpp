@@ -34,7 +34,6 @@ constexpr DWORD kRegistryEditorLimitMs = 120000;
 // ends from holding the installation for ever.
 constexpr DWORD kUnregistrationLimitMs = 60000;
 
-enum : std::uint8_t { kStringValue = 0, kDwordValue = 1, kBinaryValue = 2 };
 
 std::string EnvironmentValue(const char* name) {
   std::wstring wideName = wintext::ToWide(name);
@@ -89,7 +88,7 @@ void TInstallWizard::WriteRegValue(TCOMPILE_REG_DATA& record) {
   if (record.ValueName.empty()) return;
 
   switch (record.ValueType) {
-    case kStringValue: {
+    case format::value_type::kString: {
       const std::string systemRoot = EnvironmentValue("SYSTEMROOT");
       record.ValueName = ExpandRegText(record.ValueName, FParms.InstallDir, systemRoot);
       record.ValueData = ExpandRegText(record.ValueData, FParms.InstallDir, systemRoot);
@@ -97,14 +96,14 @@ void TInstallWizard::WriteRegValue(TCOMPILE_REG_DATA& record) {
       ThrowIfRefused(SetString(key.Get(), name, record.ValueData), record.KeyPath, record.ValueName);
       break;
     }
-    case kDwordValue: {
+    case format::value_type::kDword: {
       const DWORD value = static_cast<DWORD>(HexToInt64(record.ValueData) & 0xFFFFFFFFu);
       ThrowIfRefused(
           SetValue(key.Get(), record.ValueName, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
           record.KeyPath, record.ValueName);
       break;
     }
-    case kBinaryValue: {
+    case format::value_type::kBinary: {
       const std::vector<std::uint8_t> bytes = HexToBytes(record.ValueData);
       ThrowIfRefused(SetValue(key.Get(), record.ValueName, REG_BINARY, bytes.data(), bytes.size()), record.KeyPath,
                      record.ValueName);

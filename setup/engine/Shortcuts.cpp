@@ -18,7 +18,6 @@ constexpr const char* kDesktopWord = "桌面";
 constexpr const char* kQuickLaunchWord = "快速启动栏";
 constexpr const char* kQuickLaunchFolder = "\\Microsoft\\Internet Explorer\\Quick Launch";
 
-enum : std::uint8_t { kShellLink = 0, kInternetShortcut = 1, kLinkWhenTargetSet = 2 };
 
 }  // namespace
 
@@ -68,26 +67,26 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
   if (FileExists(linkPath)) DeleteFileGbk(linkPath);
 
   switch (shortcut.Kind) {
-    case kShellLink: {
+    case format::shortcut_kind::kLink: {
       const std::string& icon = shortcut.IconFile.empty() ? shortcut.Target : shortcut.IconFile;
       CreateShellLink(folder, linkName, shortcut.Target, shortcut.Arguments, shortcut.Description, icon);
-      FUnsLib->AddFile(linkPath, 0, kUnsFile);
+      FUnsLib->AddFile(linkPath, 0, format::uns_kind::kFile);
       runlog::Write("快捷方式：" + linkPath);
       if (FOSVersion.MajorVersion >= 6 && gbk::Find(folder, kQuickLaunchFolder) != gbk::npos) {
         PinToTaskbar(linkPath);
       }
       break;
     }
-    case kInternetShortcut: {
+    case format::shortcut_kind::kInternetShortcut: {
       const std::string urlPath = CreateUrlShortcut(name, shortcut.Target, folder, shortcut.IconFile);
-      FUnsLib->AddFile(urlPath, 0, kUnsFile);
+      FUnsLib->AddFile(urlPath, 0, format::uns_kind::kFile);
       runlog::Write("网址快捷方式：" + urlPath);
       break;
     }
-    case kLinkWhenTargetSet:
+    case format::shortcut_kind::kLinkIfTarget:
       if (shortcut.Target.empty()) break;
       CreateShellLink(folder, linkName, shortcut.Target, shortcut.Arguments, shortcut.Description, shortcut.IconFile);
-      FUnsLib->AddFile(linkPath, 0, kUnsFile);
+      FUnsLib->AddFile(linkPath, 0, format::uns_kind::kFile);
       runlog::Write("快捷方式：" + linkPath);
       break;
     default:
@@ -101,6 +100,6 @@ void TInstallWizard::CreateUninstallShortcut(const std::string& location, const 
   shortcut.Location = location;
   shortcut.Name = name;
   shortcut.Target = target;
-  shortcut.Kind = kShellLink;
+  shortcut.Kind = format::shortcut_kind::kLink;
   CreateShortcut(shortcut);
 }

@@ -45,7 +45,7 @@ void TCustomUnsLib::CreateDirs(const std::string& folder) {
   for (std::size_t i = missing; i < levels.size(); ++i) {
     // Only what was really created is recorded.
     if (CreateDirectoryW(wintext::ToWide(levels[i]).c_str(), nullptr)) {
-      AddFile(levels[i], 0, kUnsFolder);
+      AddFile(levels[i], 0, format::uns_kind::kFolder);
       continue;
     }
     const DWORD error = GetLastError();

@@ -44,6 +44,3 @@ class TCustomUnsLib {
 
 class TUnsLib : public TCustomUnsLib {};
 
-// Kinds of recorded entries.
-constexpr std::uint8_t kUnsFile = 0;    // a file or shortcut file
-constexpr std::uint8_t kUnsFolder = 1;  // a folder the installer created

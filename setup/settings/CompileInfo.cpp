@@ -27,7 +27,6 @@ namespace {
 constexpr const char* kYes = "是";
 constexpr const char* kCompile = "Compile";
 constexpr const char* kProductMacro = "%产品名称%";
-constexpr std::uint8_t kPageListEntry = 3;
 
 // A flag item of the install-folder search rule: a number (non-zero is true) or True/False in any
 // ASCII case. The error names the item by its place, not by its text: a message item with a
@@ -182,7 +181,7 @@ bool TCompileInfo::GetMultiLanguage() const {
 
 std::string TCompileInfo::GetLanguageFile() const {
   for (const TCOMPILE_FILE_DATA& file : FFileList) {
-    if (file.FileType == 4) return file.FileName;
+    if (file.FileType == format::file_type::kLanguagePack) return file.FileName;
   }
   return {};
 }
@@ -190,7 +189,7 @@ std::string TCompileInfo::GetLanguageFile() const {
 std::vector<std::string> TCompileInfo::GetPageNames() const {
   std::vector<std::string> names;
   for (const TCOMPILE_INFO_DATA& entry : FInfoList) {
-    if (entry.Kind == kPageListEntry) names.push_back(entry.Section);
+    if (entry.Kind == format::info_kind::kPageList) names.push_back(entry.Section);
   }
   return names;
 }
@@ -198,7 +197,7 @@ std::vector<std::string> TCompileInfo::GetPageNames() const {
 std::int64_t TCompileInfo::GetFilesSize() const {
   std::int64_t total = 0;
   for (const TCOMPILE_FILE_DATA& file : FFileList) {
-    if (file.FileType == 0) total += file.FileSize;
+    if (file.FileType == format::file_type::kFile) total += file.FileSize;
   }
   return total;
 }
@@ -206,7 +205,7 @@ std::int64_t TCompileInfo::GetFilesSize() const {
 std::int64_t TCompileInfo::GetSupportFilesSize() const {
   std::int64_t total = 0;
   for (const TCOMPILE_FILE_DATA& file : FFileList) {
-    if (file.FileType >= 2 && file.FileType <= 4) total += file.FileSize;
+    if (format::IsUnpackedByTheLoader(file.FileType)) total += file.FileSize;
   }
   return total;
 }

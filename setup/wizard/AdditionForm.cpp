@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kSection = "附加任务";
+const char* const kSection = page_names::kTasks;
 
 // Places, in design pixels.
 constexpr int kLabel10Left = 20, kLabel10Top = 14;

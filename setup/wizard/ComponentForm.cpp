@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kSection = "安装组件包";
+const char* const kSection = page_names::kComponents;
 constexpr const char* kMainProgram = "主程序";
 
 // Places, in design pixels.

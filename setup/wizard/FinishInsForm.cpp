@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kSection = "安装结束";
+const char* const kSection = page_names::kFinish;
 
 // Places, in design pixels; the part left of x 168 belongs to the page picture.
 constexpr ui::TBounds kLabel3{168, 16, 330, 40};

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kSection = "欢迎页面";
+const char* const kSection = page_names::kWelcome;
 
 // Places, in design pixels; the part left of x 168 belongs to the page picture.
 constexpr ui::TBounds kLabel6{168, 16, 330, 40};

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kSection = "安装协议";
+const char* const kSection = page_names::kAgreement;
 
 // Places, in design pixels.
 constexpr ui::TBounds kLabel7{16, 10, 480, 14};

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kSection = "确认安装";
+const char* const kSection = page_names::kReady;
 
 // Places, in design pixels.
 constexpr int kLabel10Left = 20, kLabel10Top = 14;

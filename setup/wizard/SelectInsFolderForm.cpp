@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kSection = "安装文件夹";
+const char* const kSection = page_names::kInstallFolder;
 // The setting whose fifth item is the message about a missing earlier installation.
 constexpr const char* kSearchKey = "自动定位默认安装路径";
 

@@ -47,17 +47,17 @@ struct TPageTableRow {
 constexpr TButtonSpec Disabled(TButtonSpec spec, bool visible) { return {false, visible, spec.Code, spec.Text}; }
 
 const TPageTableRow kPageTable[TFrmSetup::kRowCount] = {
-    {"TfrmFirst", "欢迎页面", Disabled(kDefaultPrevious, false), kDefaultNext, kDefaultCancel},
-    {"TfrmProtect", "安装协议", kDefaultPrevious, {true, true, "041", "我同意(&T)"}, kDefaultCancel},
-    {"TfrmSoftDescription", "软件使用说明", kDefaultPrevious, kDefaultNext, kDefaultCancel},
-    {"TfrmStartFolder", "开始菜单文件夹", kDefaultPrevious, kDefaultNext, kDefaultCancel},
-    {"TfrmComponent", "安装组件包", kDefaultPrevious, kDefaultNext, kDefaultCancel},
-    {"TfrmSelectInsFolder", "安装文件夹", kDefaultPrevious, kDefaultNext, kDefaultCancel},
-    {"TfrmAddition", "附加任务", kDefaultPrevious, kDefaultNext, kDefaultCancel},
-    {"TfrmReady", "确认安装", kDefaultPrevious, {true, true, "042", "安装(&I)"}, kDefaultCancel},
-    {"TfrmStartIns", "安装进程", Disabled(kDefaultPrevious, true), Disabled(kDefaultNext, true),
+    {"TfrmFirst", page_names::kWelcome, Disabled(kDefaultPrevious, false), kDefaultNext, kDefaultCancel},
+    {"TfrmProtect", page_names::kAgreement, kDefaultPrevious, {true, true, "041", "我同意(&T)"}, kDefaultCancel},
+    {"TfrmSoftDescription", page_names::kReadme, kDefaultPrevious, kDefaultNext, kDefaultCancel},
+    {"TfrmStartFolder", page_names::kStartMenu, kDefaultPrevious, kDefaultNext, kDefaultCancel},
+    {"TfrmComponent", page_names::kComponents, kDefaultPrevious, kDefaultNext, kDefaultCancel},
+    {"TfrmSelectInsFolder", page_names::kInstallFolder, kDefaultPrevious, kDefaultNext, kDefaultCancel},
+    {"TfrmAddition", page_names::kTasks, kDefaultPrevious, kDefaultNext, kDefaultCancel},
+    {"TfrmReady", page_names::kReady, kDefaultPrevious, {true, true, "042", "安装(&I)"}, kDefaultCancel},
+    {"TfrmStartIns", page_names::kProgress, Disabled(kDefaultPrevious, true), Disabled(kDefaultNext, true),
      Disabled(kDefaultCancel, true)},
-    {"TfrmFinishIns", "安装结束", Disabled(kDefaultPrevious, false), Disabled(kDefaultNext, false), kFinishButton},
+    {"TfrmFinishIns", page_names::kFinish, Disabled(kDefaultPrevious, false), Disabled(kDefaultNext, false), kFinishButton},
 };
 
 TPAGE_BUTTON_STAT ButtonState(const TButtonSpec& spec) {

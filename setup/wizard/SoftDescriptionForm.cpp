@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kSection = "软件使用说明";
+const char* const kSection = page_names::kReadme;
 
 // Places, in design pixels.
 constexpr ui::TBounds kLabel8{16, 10, 480, 14};

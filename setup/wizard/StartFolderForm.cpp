@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kSection = "开始菜单文件夹";
+const char* const kSection = page_names::kStartMenu;
 
 // Places, in design pixels.
 constexpr int kLabel10Left = 20, kLabel10Top = 14;

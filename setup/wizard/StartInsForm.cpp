@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kSection = "安装进程";
+const char* const kSection = page_names::kProgress;
 
 // Places, in design pixels.
 constexpr int kLabel28Left = 20;

@@ -49,7 +49,7 @@ TEST_F(CompileInfoTest, EmptySettingsReadAsEmptyOrFalse) {
 }
 
 TEST_F(CompileInfoTest, LookupIgnoresAsciiCaseOnlyAndTakesTheFirstEntry) {
-  Load({{"", "产品名称", "甲"}, {"", "产品名称", "乙"}, {"compile", "卸载程序", "启用", 2},
+  Load({{"", "产品名称", "甲"}, {"", "产品名称", "乙"}, {"compile", "卸载程序", "启用", format::info_kind::kBuild},
         {"\xB1\x61", "k", "lower"}});
   EXPECT_EQ(info.GetProductName(), "甲");
   EXPECT_TRUE(info.GetUninstallEnabled());
@@ -64,8 +64,8 @@ TEST_F(CompileInfoTest, LookupIgnoresAsciiCaseOnlyAndTakesTheFirstEntry) {
 }
 
 TEST_F(CompileInfoTest, YesNoSettingsAreTrueOnlyForTheExactWord) {
-  Load({{"", "显示加载进度", "是"}, {"", "完成后，重启操作系统", "是 "}, {"附加任务", "创建桌面快捷方式", "否", 1},
-        {"Compile", "卸载程序", "启用 ", 2}});
+  Load({{"", "显示加载进度", "是"}, {"", "完成后，重启操作系统", "是 "}, {page_names::kTasks, "创建桌面快捷方式", "否", format::info_kind::kPage},
+        {"Compile", "卸载程序", "启用 ", format::info_kind::kBuild}});
   EXPECT_TRUE(info.GetShowLoadProgress());
   EXPECT_FALSE(info.GetRestartAfterInstall());
   EXPECT_FALSE(info.GetDesktopShortcut());
@@ -83,23 +83,23 @@ TEST_F(CompileInfoTest, DefaultInstallDirExpandsWholeMacroElements) {
       {"%UNKNOWN%\\x", "%UNKNOWN%\\x"},
   };
   for (const Case& c : cases) {
-    Load({{"", "产品名称", "测试"}, {"安装文件夹", "默认安装路径", c.value, 1}});
+    Load({{"", "产品名称", "测试"}, {page_names::kInstallFolder, "默认安装路径", c.value, 1}});
     EXPECT_EQ(info.GetDefaultInstallDir(), c.expected) << c.value;
   }
   env.erase("PROGRAMFILES");
-  Load({{"安装文件夹", "默认安装路径", "%PROGRAMFILES%\\App", 1}});
+  Load({{page_names::kInstallFolder, "默认安装路径", "%PROGRAMFILES%\\App", format::info_kind::kPage}});
   EXPECT_EQ(info.GetDefaultInstallDir(), "\\App");
 }
 
 TEST_F(CompileInfoTest, ProductMacroRules) {
   Load({{"", "产品名称", "测试"},
-        {"开始菜单文件夹", "默认文件夹名", "%产品名称%\\子", 1},
-        {"Compile", "卸载程序名称", "卸载 %产品名称% %产品名称%", 2},
-        {"Compile", "卸载程序快捷方式存放位置", "开始菜单\\%产品名称%", 2}});
+        {page_names::kStartMenu, "默认文件夹名", "%产品名称%\\子", format::info_kind::kPage},
+        {"Compile", "卸载程序名称", "卸载 %产品名称% %产品名称%", format::info_kind::kBuild},
+        {"Compile", "卸载程序快捷方式存放位置", "开始菜单\\%产品名称%", format::info_kind::kBuild}});
   EXPECT_EQ(info.GetDefaultStartMenuFolder(), "%产品名称%\\子");
   EXPECT_EQ(info.GetUninstallName(), "卸载 测试 测试");
   EXPECT_EQ(info.GetUninstallShortcutFolder(), "开始菜单\\测试");
-  Load({{"", "产品名称", "测试"}, {"开始菜单文件夹", "默认文件夹名", "%产品名称%", 1}});
+  Load({{"", "产品名称", "测试"}, {page_names::kStartMenu, "默认文件夹名", "%产品名称%", format::info_kind::kPage}});
   EXPECT_EQ(info.GetDefaultStartMenuFolder(), "测试");
 }
 
@@ -127,7 +127,7 @@ TEST_F(CompileInfoTest, ActionTargetIsTheSecondItem) {
 }
 
 TEST_F(CompileInfoTest, InstallSearchRule) {
-  Load({{"安装文件夹", "自动定位默认安装路径",
+  Load({{page_names::kInstallFolder, "自动定位默认安装路径",
          "HKEY_LOCAL_MACHINE\\Software\\App,Path,1,false,\"没有找到, 请选择\",TRUE,\"a.exe,b.exe\",0", 1}});
   TCOMPILE_INSSEARCH_PARMS rule;
   info.GetInstallSearch(rule);
@@ -140,18 +140,18 @@ TEST_F(CompileInfoTest, InstallSearchRule) {
   EXPECT_EQ(rule.FileNames, "a.exe,b.exe");
   EXPECT_FALSE(rule.SearchSetupDirFirst);
 
-  Load({{"安装文件夹", "自动定位默认安装路径", "k,v,,,m,,f,", 1}});
+  Load({{page_names::kInstallFolder, "自动定位默认安装路径", "k,v,,,m,,f,", format::info_kind::kPage}});
   TCOMPILE_INSSEARCH_PARMS empties;
   info.GetInstallSearch(empties);
   EXPECT_FALSE(empties.NotifyIfMissing);
   EXPECT_FALSE(empties.SearchSetupDirFirst);
 
-  Load({{"安装文件夹", "自动定位默认安装路径", "k,v,maybe,0,m,0,f,0", 1}});
+  Load({{page_names::kInstallFolder, "自动定位默认安装路径", "k,v,maybe,0,m,0,f,0", format::info_kind::kPage}});
   TCOMPILE_INSSEARCH_PARMS bad;
   EXPECT_THROW(info.GetInstallSearch(bad), SettingsError);
   // A message with a blank, not quoted, slides into a flag's place: the error names the place,
   // never the text (it is shown and logged).
-  Load({{"安装文件夹", "自动定位默认安装路径", "k,v,1,0,密码 SECRET,0,f,0", 1}});
+  Load({{page_names::kInstallFolder, "自动定位默认安装路径", "k,v,1,0,密码 SECRET,0,f,0", format::info_kind::kPage}});
   try {
     info.GetInstallSearch(bad);
     ADD_FAILURE() << "accepted";
@@ -164,21 +164,21 @@ TEST_F(CompileInfoTest, InstallSearchRule) {
 
 TEST_F(CompileInfoTest, SizesPagesComponentsAndLanguageFile) {
   std::vector<format::TCOMPILE_FILE_DATA> files(5);
-  files[0].FileType = 0, files[0].FileSize = 100;
-  files[1].FileType = 1, files[1].FileSize = -1;
-  files[2].FileType = 2, files[2].FileSize = 7;
-  files[3].FileType = 4, files[3].FileSize = 3, files[3].FileName = "C:\\build\\Language.ini";
-  files[4].FileType = 0, files[4].FileSize = 5000000000;
+  files[0].FileType = format::file_type::kFile, files[0].FileSize = 100;
+  files[1].FileType = format::file_type::kFolder, files[1].FileSize = -1;
+  files[2].FileType = format::file_type::kSupport, files[2].FileSize = 7;
+  files[3].FileType = format::file_type::kLanguagePack, files[3].FileSize = 3, files[3].FileName = "C:\\build\\Language.ini";
+  files[4].FileType = format::file_type::kFile, files[4].FileSize = 5000000000;
   std::vector<format::TCOMPILE_COMPONENT_DATA> components(2);
   components[0].Name = "运行库";
   components[0].FileName = "C:\\x\\a.msi";
   components[1].Name = "Net Framework";
   components[1].FileName = "C:\\x\\a.msi";
-  Load({{"欢迎页面", "", "", 3}, {"欢迎页面", "图片", "a.jpg", 1}, {"安装结束", "", "", 3}}, files, components);
+  Load({{page_names::kWelcome, "", "", format::info_kind::kPageList}, {page_names::kWelcome, "图片", "a.jpg", format::info_kind::kPage}, {page_names::kFinish, "", "", format::info_kind::kPageList}}, files, components);
   EXPECT_EQ(info.GetFilesSize(), 5000000100);
   EXPECT_EQ(info.GetSupportFilesSize(), 10);
   EXPECT_EQ(info.GetLanguageFile(), "C:\\build\\Language.ini");
-  EXPECT_EQ(info.GetPageNames(), (std::vector<std::string>{"欢迎页面", "安装结束"}));
+  EXPECT_EQ(info.GetPageNames(), (std::vector<std::string>{page_names::kWelcome, page_names::kFinish}));
   EXPECT_EQ(info.GetComponentNames(), "运行库,\"Net Framework\"");
   info.ReplaceComponentFile("C:\\X\\a.msi", "T:\\a.msi");
   EXPECT_EQ(info.FComponentList[0].FileName, "C:\\x\\a.msi");

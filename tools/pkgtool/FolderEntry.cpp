@@ -72,7 +72,7 @@ struct Walker {
 
   void AddFolder(const std::string& relative) {
     ExpandedRecord folder;
-    folder.Record.FileType = 1;
+    folder.Record.FileType = format::file_type::kFolder;
     folder.Record.DestDir = JoinGbkPath(entry.DestDir, GbkRelative(relative));
     folder.Record.FileSize = -1;
     folder.Record.FileDate = -1.0;
@@ -86,7 +86,7 @@ struct Walker {
     file.Record.DestDir =
         slash == std::string::npos ? entry.DestDir : JoinGbkPath(entry.DestDir, GbkRelative(relative.substr(0, slash)));
     file.Record.OSVersions = entry.OSVersions;
-    file.Record.FileType = 0;
+    file.Record.FileType = format::file_type::kFile;
     file.Record.Flags = entry.Flags;
     if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
       file.Record.Flags |= format::CFF_READONLY;

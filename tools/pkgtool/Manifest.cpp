@@ -342,7 +342,7 @@ void ReadFolderEntry(ObjectReader& entry, const Json& folderText, const std::fil
     std::size_t unsettable = 0;
     const ExpandedRecord* first = nullptr;
     for (const ExpandedRecord& record : expansion.Records) {
-      if (record.Record.FileType != 0 || InstallerCanSetFileDate(record.Record.FileDate)) continue;
+      if (record.Record.FileType != format::file_type::kFile || InstallerCanSetFileDate(record.Record.FileDate)) continue;
       if (first == nullptr) first = &record;
       ++unsettable;
     }
@@ -371,17 +371,17 @@ void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManif
   file.FileName = entry.Text("FileName");
   file.DestDir = entry.Text("DestDir");
   file.OSVersions = entry.Text("OSVersions");
-  file.FileType = entry.Choice("FileType", 0, {"file", "folder", "support file", "support file in a folder of its own",
+  file.FileType = entry.Choice("FileType", format::file_type::kFile, {"file", "folder", "support file", "support file in a folder of its own",
                                                "language pack"});
   file.Flags = entry.Number<std::uint16_t>("Flags", 0);
 
   std::filesystem::path source;
   if (const Json* value = entry.Find("Source")) source = LocalPath(*value, Child(entry.Path(), "Source"), base);
   const bool folder = source.empty();
-  if (folder && file.FileType != 1) {
+  if (folder && file.FileType != format::file_type::kFolder) {
     throw ManifestError(Child(entry.Path(), "Source"), "missing: only folders (FileType 1) have no source file");
   }
-  if (!folder && file.FileType == 1) {
+  if (!folder && file.FileType == format::file_type::kFolder) {
     throw ManifestError(Child(entry.Path(), "Source"), "a folder (FileType 1) has no source file");
   }
   if (!folder) {
@@ -415,7 +415,7 @@ void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManif
   } else {
     file.FileDate = ReadFileDate(*date, Child(entry.Path(), "FileDate"));
   }
-  if (file.FileType == 0 && !InstallerCanSetFileDate(file.FileDate)) {
+  if (file.FileType == format::file_type::kFile && !InstallerCanSetFileDate(file.FileDate)) {
     manifest.Warnings.push_back(
         (date != nullptr ? Child(entry.Path(), "FileDate") + ": " + DateText(file.FileDate)
                          : Child(entry.Path(), "Source") + ": the modification time of " + PathText(source)) +
@@ -530,7 +530,7 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
 
   ForEach(root, "Settings", [&](ObjectReader& entry) {
     settings.Infos.push_back({entry.Text("Section"), entry.Text("Key"), entry.Text("Value"),
-                              entry.Choice("Kind", 0, {"general setting", "page setting", "build setting",
+                              entry.Choice("Kind", format::info_kind::kGeneral, {"general setting", "page setting", "build setting",
                                                        "page-list entry"})});
   });
   std::vector<GivenFileNo> givenFileNos;
@@ -542,7 +542,7 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     reg.ValueName = entry.Text("ValueName");
     reg.ValueData = entry.Text("ValueData");
     reg.Reserved = entry.Text("Reserved");
-    reg.ValueType = entry.Choice("ValueType", 0, {"string", "32-bit number in hexadecimal",
+    reg.ValueType = entry.Choice("ValueType", format::value_type::kString, {"string", "32-bit number in hexadecimal",
                                                   "binary as hexadecimal byte pairs"});
     settings.Regs.push_back(reg);
   });
@@ -554,7 +554,7 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     link.Arguments = entry.Text("Arguments");
     link.Description = entry.Text("Description");
     link.IconFile = entry.Text("IconFile");
-    link.Kind = entry.Choice("Kind", 0, {"link to a program", "Internet shortcut",
+    link.Kind = entry.Choice("Kind", format::shortcut_kind::kLink, {"link to a program", "Internet shortcut",
                                          "link made only when Target is not empty"});
     settings.Shortcuts.push_back(link);
   });

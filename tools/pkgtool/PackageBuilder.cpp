@@ -51,7 +51,7 @@ class PieceReader {
  public:
   // `primed`: whether the package has a primer for its small files (method 2).
   PieceReader(const BuildManifest& manifest, std::uint8_t method, bool primed)
-      : manifest_(manifest), pieceSize_(format::PieceSizeFor(method)), runs_(method == 2), primed_(primed) {
+      : manifest_(manifest), pieceSize_(format::PieceSizeFor(method)), runs_(format::IsMethod(method, format::ChunkMethod::Module)), primed_(primed) {
     Advance();
   }
 
@@ -155,7 +155,7 @@ void EncodeInParallel(std::vector<Piece>& batch, std::uint8_t method, unsigned t
     for (std::size_t i; (i = next++) < jobs.size();) {
       try {
         const auto [first, count] = jobs[i];
-        if (method == 2) {
+        if (format::IsMethod(method, format::ChunkMethod::Module)) {
           // Empty files get no chunk.
           if (!batch[first].Data.empty()) EncodeModuleRunOf(batch, first, count, primer);
           continue;
@@ -374,7 +374,7 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
   // Method 2: the small files are compressed against a primer that the package's decompressor
   // module carries, when the module reads primers.
   format::Bytes primerBytes;
-  if (parts.Trailer.Method == 2 && ReadsPrimers(parts.Decompressor)) {
+  if (format::IsMethod(parts.Trailer.Method, format::ChunkMethod::Module) && ReadsPrimers(parts.Decompressor)) {
     primerBytes = ChoosePrimer(manifest);
     if (!primerBytes.empty()) parts.Decompressor = WithPrimer(parts.Decompressor, primerBytes);
   }

@@ -9,6 +9,7 @@
 #include "FolderEntry.h"
 #include "GbkConversion.h"
 #include "HostFiles.h"
+#include "format/SettingsBlock.h"
 
 namespace pkgtool {
 
@@ -18,7 +19,7 @@ using Json = nlohmann::ordered_json;
 
 const char kInstallFolder[] = "操作系统\\默认安装文件夹";
 
-Json Setting(const char* section, const char* key, const std::string& value, int kind) {
+Json Setting(const char* section, const char* key, const std::string& value, format::info_kind::InfoKind kind) {
   return Json{{"Section", section}, {"Key", key}, {"Value", value}, {"Kind", kind}};
 }
 
@@ -141,21 +142,21 @@ StarterReport WriteStarterManifest(const StarterOptions& options) {
   Json manifest;
   manifest["UninstallKey"] = NewUninstallKey();
   Json settings = Json::array({
-      Setting("", "产品名称", name, 0),
-      Setting("", "产品版本号", "1.0", 0),
-      Setting("", "作者名称", name, 0),
-      Setting("", "作者网站", "", 0),
-      Setting("安装文件夹", "默认安装路径", "%PROGRAMFILES%\\%产品名称%", 1),
-      Setting("开始菜单文件夹", "默认文件夹名", "%产品名称%", 1),
-      Setting("附加任务", "创建桌面快捷方式", "是", 1),
-      Setting("Compile", "卸载程序", "启用", 2),
-      Setting("Compile", "卸载程序名称", "卸载 %产品名称%", 2),
-      Setting("Compile", "卸载程序存放位置", kInstallFolder, 2),
-      Setting("Compile", "卸载程序快捷方式存放位置", "开始菜单", 2),
+      Setting("", "产品名称", name, format::info_kind::kGeneral),
+      Setting("", "产品版本号", "1.0", format::info_kind::kGeneral),
+      Setting("", "作者名称", name, format::info_kind::kGeneral),
+      Setting("", "作者网站", "", format::info_kind::kGeneral),
+      Setting("安装文件夹", "默认安装路径", "%PROGRAMFILES%\\%产品名称%", format::info_kind::kPage),
+      Setting("开始菜单文件夹", "默认文件夹名", "%产品名称%", format::info_kind::kPage),
+      Setting("附加任务", "创建桌面快捷方式", "是", format::info_kind::kPage),
+      Setting("Compile", "卸载程序", "启用", format::info_kind::kBuild),
+      Setting("Compile", "卸载程序名称", "卸载 %产品名称%", format::info_kind::kBuild),
+      Setting("Compile", "卸载程序存放位置", kInstallFolder, format::info_kind::kBuild),
+      Setting("Compile", "卸载程序快捷方式存放位置", "开始菜单", format::info_kind::kBuild),
   });
   if (options.Wizard) {
     for (const char* page : {"欢迎页面", "开始菜单文件夹", "安装文件夹", "附加任务", "确认安装", "安装进程", "安装结束"}) {
-      settings.push_back(Json{{"Section", page}, {"Key", ""}, {"Value", ""}, {"Kind", 3}});
+      settings.push_back(Json{{"Section", page}, {"Key", ""}, {"Value", ""}, {"Kind", format::info_kind::kPageList}});
     }
   }
   manifest["Settings"] = settings;
@@ -168,8 +169,8 @@ StarterReport WriteStarterManifest(const StarterOptions& options) {
     // The target is the program's FileName in the folder entry's records, which the installer
     // turns into the installed path.
     const std::string target = folderName + "\\" + report.MainProgram;
-    shortcuts.push_back(Json{{"Location", "开始菜单"}, {"Name", name}, {"Target", target}, {"Kind", 0}});
-    shortcuts.push_back(Json{{"Location", "桌面"}, {"Name", name}, {"Target", target}, {"Kind", 0}});
+    shortcuts.push_back(Json{{"Location", "开始菜单"}, {"Name", name}, {"Target", target}, {"Kind", format::shortcut_kind::kLink}});
+    shortcuts.push_back(Json{{"Location", "桌面"}, {"Name", name}, {"Target", target}, {"Kind", format::shortcut_kind::kLink}});
   }
   manifest["Shortcuts"] = shortcuts;
 

@@ -15,8 +15,8 @@ std::uint64_t ThreadMemory(std::uint8_t method) {
   // Method 2: a batch holds about one run of up to 16 pieces (32 MiB) a thread, their payloads up
   // to as large again, and each thread an encoder of about 100 MiB (8 MiB dictionary, binary-tree
   // match finder).
-  if (method == 2) return 2 * std::uint64_t{kModuleRunPieces} * format::kModulePieceSize + 100 * kMiB;
-  return pieces + (method == 1 ? 1 * kMiB : 0);
+  if (format::IsMethod(method, format::ChunkMethod::Module)) return 2 * std::uint64_t{kModuleRunPieces} * format::kModulePieceSize + 100 * kMiB;
+  return pieces + (format::IsMethod(method, format::ChunkMethod::Zlib) ? 1 * kMiB : 0);
 }
 
 unsigned DefaultThreadCount(unsigned processors, std::uint64_t availableMemory, std::uint8_t method) {

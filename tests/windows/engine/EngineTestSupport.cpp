@@ -6,7 +6,7 @@
 
 namespace engine_test {
 
-PackedFile SupportFile(std::uint32_t fileNo, std::uint8_t type, const std::string& buildPath, const std::string& text) {
+PackedFile SupportFile(std::uint32_t fileNo, format::file_type::FileType type, const std::string& buildPath, const std::string& text) {
   PackedFile file;
   file.Entry.FileNo = fileNo;
   file.Entry.FileName = buildPath;
@@ -64,7 +64,7 @@ void EngineTest::WriteAppendedPackage(const std::vector<Setting>& settings, cons
                                       std::uint8_t method) {
   std::vector<format_test::TestFile> data;
   for (const PackedFile& f : files) {
-    if (f.Entry.FileType != 1) data.push_back({f.Entry.FileNo, f.Data});
+    if (f.Entry.FileType != format::file_type::kFolder) data.push_back({f.Entry.FileNo, f.Data});
   }
   format::Bytes stub = {'M', 'Z', 's', 't', 'u', 'b'};
   format::Bytes package = format_test::BuildAppendedPackage(data, method, Parts(settings, files), stub);

@@ -29,7 +29,7 @@ struct PackedFile {
   format::Bytes Data;
 };
 
-PackedFile SupportFile(std::uint32_t fileNo, std::uint8_t type, const std::string& buildPath, const std::string& text);
+PackedFile SupportFile(std::uint32_t fileNo, format::file_type::FileType type, const std::string& buildPath, const std::string& text);
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);

@@ -227,7 +227,7 @@ TEST_F(FileReplace, CreateDirsRecordsOnlyTheLevelsItCreatedOutermostFirst) {
     }
     std::vector<std::string> recorded;
     for (const auto& entry : log.FFileList) {
-      EXPECT_EQ(entry.Kind, kUnsFolder);
+      EXPECT_EQ(entry.Kind, format::uns_kind::kFolder);
       EXPECT_EQ(entry.Flags, 0);
       recorded.push_back(entry.FileName.substr(folder.size()));
     }
@@ -258,8 +258,8 @@ TEST_F(FileReplace, SavedLogHoldsTheRecordedEntriesAndTheRecorderKeepsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TUnsLib log;
-    log.AddFile(folder + "app", 0, kUnsFolder);
-    log.AddFile(folder + "app\\程序.exe", format::CFF_READONLY, kUnsFile);
+    log.AddFile(folder + "app", 0, format::uns_kind::kFolder);
+    log.AddFile(folder + "app\\程序.exe", format::CFF_READONLY, format::uns_kind::kFile);
     log.AddReg("HKEY_LOCAL_MACHINE\\Software\\示例", "Path");
     log.SetTexts("001=示例");
     const std::vector<format::TUNS_FILE_DATA> files = log.FFileList;

@@ -23,15 +23,15 @@ void SetRegistryString(HKEY root, const std::string& key, const std::string& nam
 }
 
 TEST_F(InstallChoices, FilledFromTheSettings) {
-  PackedFile app = SupportFile(1, 0, "C:\\src\\app.exe", "12345");
+  PackedFile app = SupportFile(1, format::file_type::kFile, "C:\\src\\app.exe", "12345");
   app.Entry.DestDir = "[安装文件夹]";
-  PackedFile folderEntry = SupportFile(2, 1, "", "");
+  PackedFile folderEntry = SupportFile(2, format::file_type::kFolder, "", "");
   folderEntry.Entry.FileSize = -1;
   WriteAppendedPackage({{"", "产品名称", "产品"},
-                        {"开始菜单文件夹", "默认文件夹名", "%产品名称%", 1},
-                        {"安装文件夹", "默认安装路径", "%SYSTEMDRIVE%\\%产品名称%", 1},
-                        {"附加任务", "创建桌面快捷方式", "是", 1},
-                        {"安装结束", "启动应用程序", "运行,C:\\App\\app.exe", 1},
+                        {page_names::kStartMenu, "默认文件夹名", "%产品名称%", format::info_kind::kPage},
+                        {page_names::kInstallFolder, "默认安装路径", "%SYSTEMDRIVE%\\%产品名称%", format::info_kind::kPage},
+                        {page_names::kTasks, "创建桌面快捷方式", "是", format::info_kind::kPage},
+                        {page_names::kFinish, "启动应用程序", "运行,C:\\App\\app.exe", format::info_kind::kPage},
                         {"", "完成后，重启操作系统", "是"},
                         {"", "安装前，弹出信息提示", "先看这里"}},
                        {app, folderEntry});
@@ -71,8 +71,8 @@ TEST_F(InstallChoices, EarlierInstallationFoundInTheRegistry) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    WriteAppendedPackage({{"安装文件夹", "默认安装路径", "C:\\Default", 1},
-                          {"安装文件夹", "自动定位默认安装路径", c.rule, 1}},
+    WriteAppendedPackage({{page_names::kInstallFolder, "默认安装路径", "C:\\Default", format::info_kind::kPage},
+                          {page_names::kInstallFolder, "自动定位默认安装路径", c.rule, 1}},
                          {});
     TInstallWizard& wizard = NewEngine();
     wizard.LoadPackage({}, {}, {});
@@ -106,7 +106,7 @@ TEST_F(InstallChoices, DiskSearchIsDepthFirstAndStopsAtTheFirstFolderHoldingANam
 TEST_F(InstallChoices, DiskSearchLooksInTheInstallersFolderFirstWhenAsked) {
   ASSERT_TRUE(ForceDirectories(folder + "found"));
   WriteFileText(folder + "found\\marker.ini", "");
-  WriteAppendedPackage({{"安装文件夹", "自动定位默认安装路径", "k,v,0,0,,1,\"marker.ini\",1", 1}}, {});
+  WriteAppendedPackage({{page_names::kInstallFolder, "自动定位默认安装路径", "k,v,0,0,,1,\"marker.ini\",1", 1}}, {});
   TInstallWizard& wizard = NewEngine();
   wizard.LoadPackage({}, {}, {});
   EXPECT_EQ(wizard.FindInstallDirOnDisk(), folder + "found");

@@ -25,7 +25,7 @@ class InstallRun : public EngineTest {
   // A file record installed into `dest` (a folder below the test folder).
   PackedFile Installed(std::uint32_t no, const std::string& name, const std::string& data,
                        const std::string& dest, std::uint16_t flags = kOverwrite) {
-    PackedFile file = SupportFile(no, 0, "D:\\build\\" + name, data);
+    PackedFile file = SupportFile(no, format::file_type::kFile, "D:\\build\\" + name, data);
     file.Entry.DestDir = "指定安装位置\\" + folder + dest;
     file.Entry.Flags = flags;
     return file;
@@ -71,10 +71,10 @@ TEST_F(InstallRun, CopiesFilesCountsProgressAndRecordsWhatItCreated) {
   const auto& log = wizard.FUnsLib->FFileList;
   ASSERT_GE(log.size(), 5u);
   EXPECT_EQ(log[0].FileName, folder + "app");
-  EXPECT_EQ(log[0].Kind, 1);
+  EXPECT_EQ(log[0].Kind, format::uns_kind::kFolder);
   EXPECT_EQ(log[1].FileName, folder + "app\\sub");
   EXPECT_EQ(log[2].FileName, folder + "app\\sub\\big.bin");
-  EXPECT_EQ(log[2].Kind, 0);
+  EXPECT_EQ(log[2].Kind, format::uns_kind::kFile);
   EXPECT_EQ(log[2].Flags, kOverwrite);
 }
 
@@ -405,7 +405,7 @@ TEST_F(InstallRun, DiscInstallAsksForTheNextDiscUntilItIsThere) {
 }
 
 TEST_F(InstallRun, UninstallerLogAndShortcutNameFollowTheLanguage) {
-  PackedFile pack = SupportFile(9, 4, "C:\\l\\Language.ini",
+  PackedFile pack = SupportFile(9, format::file_type::kLanguagePack, "C:\\l\\Language.ini",
                                 "[Language]\r\nEnglish=en\r\n[en]\r\n067=Uninstall\r\n001=Welcome\r\n");
   struct Case {
     std::string languages, shortcut, texts;
@@ -419,8 +419,8 @@ TEST_F(InstallRun, UninstallerLogAndShortcutNameFollowTheLanguage) {
     TInstallWizard& wizard =
         Load({{"", "产品名称", "产品"},
               {"Compile", "多语言包", c.languages, 2},
-              {"Compile", "卸载程序", "启用", 2},
-              {"Compile", "卸载程序名称", "卸载 %产品名称%", 2},
+              {"Compile", "卸载程序", "启用", format::info_kind::kBuild},
+              {"Compile", "卸载程序名称", "卸载 %产品名称%", format::info_kind::kBuild},
               {"Compile", "卸载程序存放位置", "指定安装位置\\" + app + "bin", 2},
               {"Compile", "卸载程序快捷方式存放位置", "桌面\\测试-" + std::to_string(&c - cases), 2}},
              {pack});
@@ -456,8 +456,8 @@ TEST_F(InstallRun, ProductNamesWindowsCannotHoldInANameStillGiveAnUninstaller) {
     const std::string tag = std::to_string(&c - cases);
     const std::string app = folder + "inst-" + tag + "\\";
     TInstallWizard& wizard = Load({{"", "产品名称", c.product},
-                                   {"Compile", "卸载程序", "启用", 2},
-                                   {"Compile", "卸载程序名称", "卸载 %产品名称%", 2},
+                                   {"Compile", "卸载程序", "启用", format::info_kind::kBuild},
+                                   {"Compile", "卸载程序名称", "卸载 %产品名称%", format::info_kind::kBuild},
                                    {"Compile", "卸载程序存放位置", "指定安装位置\\" + app + "bin", 2},
                                    {"Compile", "卸载程序快捷方式存放位置", "桌面\\测试-" + tag + "\\%产品名称%", 2}},
                                   {});
@@ -492,8 +492,8 @@ TEST_F(InstallRun, ProductNamesWindowsCannotHoldInANameStillGiveAnUninstaller) {
 }
 
 TEST_F(InstallRun, NoUninstallerUnlessExactlyEnabled) {
-  TInstallWizard& wizard = Load({{"Compile", "卸载程序", "启用 ", 2},
-                                 {"Compile", "卸载程序名称", "卸载", 2},
+  TInstallWizard& wizard = Load({{"Compile", "卸载程序", "启用 ", format::info_kind::kBuild},
+                                 {"Compile", "卸载程序名称", "卸载", format::info_kind::kBuild},
                                  {"Compile", "卸载程序存放位置", "指定安装位置\\" + folder + "u", 2}},
                                 {});
   wizard.RunInstall();

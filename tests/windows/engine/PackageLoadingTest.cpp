@@ -73,13 +73,13 @@ TEST(WorkFolder, AccessListLetsOnlySystemAdministratorsAndANonElevatedUserWrite)
 }
 
 TEST_F(PackageLoading, SupportFilesAreUnpackedAndSettingsFollowThem) {
-  PackedFile picture = SupportFile(1, 2, "C:\\img\\bak.jpg", "jpeg bytes");
-  PackedFile slide = SupportFile(2, 3, "C:\\pics\\slides\\a.jpg", "slide");
-  PackedFile pack = SupportFile(3, 4, "D:\\lang\\Language.ini", "[Language]\r\n中文简体=cn\r\n[cn]\r\n001=你好 %s\r\n");
-  PackedFile installed = SupportFile(4, 0, "C:\\src\\app.exe", "not unpacked");
+  PackedFile picture = SupportFile(1, format::file_type::kSupport, "C:\\img\\bak.jpg", "jpeg bytes");
+  PackedFile slide = SupportFile(2, format::file_type::kSupportInFolder, "C:\\pics\\slides\\a.jpg", "slide");
+  PackedFile pack = SupportFile(3, format::file_type::kLanguagePack, "D:\\lang\\Language.ini", "[Language]\r\n中文简体=cn\r\n[cn]\r\n001=你好 %s\r\n");
+  PackedFile installed = SupportFile(4, format::file_type::kFile, "C:\\src\\app.exe", "not unpacked");
   WriteAppendedPackage({{"", "产品名称", "产品"},
                         {"", "背景图片", "c:\\IMG\\BAK.JPG"},
-                        {"欢迎页面", "图片", "C:\\pics\\slides\\a.jpg", 1},
+                        {page_names::kWelcome, "图片", "C:\\pics\\slides\\a.jpg", format::info_kind::kPage},
                         {"", "其它", "C:\\img\\bak.jpg and more"}},
                        {picture, slide, pack, installed});
   TInstallWizard& wizard = NewEngine();
@@ -101,7 +101,7 @@ TEST_F(PackageLoading, SupportFilesAreUnpackedAndSettingsFollowThem) {
   EXPECT_EQ(ReadFileText(files[1].FileName), "slide");
 
   EXPECT_EQ(wizard.FInfo->GetBackgroundPicture(), files[0].FileName);
-  EXPECT_EQ(wizard.FInfo->GetValue("欢迎页面", "图片"), files[1].FileName);
+  EXPECT_EQ(wizard.FInfo->GetValue(page_names::kWelcome, "图片"), files[1].FileName);
   EXPECT_EQ(wizard.FInfo->GetValue("", "其它"), "C:\\img\\bak.jpg and more");
 
   // The single language is taken and its texts loaded from the unpacked pack.
@@ -115,7 +115,7 @@ TEST_F(PackageLoading, SupportFilesAreUnpackedAndSettingsFollowThem) {
 }
 
 TEST_F(PackageLoading, ComponentProgramsArePointedAtTheirUnpackedCopies) {
-  PackedFile program = SupportFile(7, 3, "C:\\redist\\vc\\setup.exe", "component");
+  PackedFile program = SupportFile(7, format::file_type::kSupportInFolder, "C:\\redist\\vc\\setup.exe", "component");
   format::PackageInfo parts = Parts({}, {program});
   format::SettingsBlock block = format::ParseSettingsBlock(format::ByteView(parts.Settings));
   format::TCOMPILE_COMPONENT_DATA component;
@@ -138,7 +138,7 @@ TEST_F(PackageLoading, ComponentProgramsArePointedAtTheirUnpackedCopies) {
 }
 
 TEST_F(PackageLoading, SeveralLanguagesAskTheUserOneDoesNot) {
-  PackedFile pack = SupportFile(1, 4, "C:\\l\\Language.ini", "[Language]\r\nEnglish=en\r\n[en]\r\n052=Language\r\n");
+  PackedFile pack = SupportFile(1, format::file_type::kLanguagePack, "C:\\l\\Language.ini", "[Language]\r\nEnglish=en\r\n[en]\r\n052=Language\r\n");
   struct Case {
     std::string languages;
     bool asks;
@@ -182,7 +182,7 @@ TEST_F(PackageLoading, NoMarkerMeansNoPackage) {
 }
 
 TEST_F(PackageLoading, DamagedPackagesAreRefusedWithTheReason) {
-  PackedFile picture = SupportFile(1, 2, "C:\\img\\bak.jpg", std::string(3000, 'x'));
+  PackedFile picture = SupportFile(1, format::file_type::kSupport, "C:\\img\\bak.jpg", std::string(3000, 'x'));
   format::Bytes good = format_test::BuildAppendedPackage({{1, picture.Data}}, 1, Parts({}, {picture}));
   struct Case {
     const char* name;
@@ -217,7 +217,7 @@ TEST_F(PackageLoading, DamagedPackagesAreRefusedWithTheReason) {
 }
 
 TEST_F(PackageLoading, SupportFileShorterThanItsEntryIsDamage) {
-  PackedFile picture = SupportFile(1, 2, "C:\\img\\bak.jpg", "abc");
+  PackedFile picture = SupportFile(1, format::file_type::kSupport, "C:\\img\\bak.jpg", "abc");
   picture.Entry.FileSize = 10;
   WriteAppendedPackage({}, {picture});
   TInstallWizard& wizard = NewEngine();
@@ -228,8 +228,8 @@ TEST_F(PackageLoading, DiscModeReadsSetupDatAndDataVolumesFromTheDiscPath) {
   // Two support files whose data lies in volumes 1 and 2 on the "disc".
   std::string disc = folder + "disc\\";
   ASSERT_TRUE(ForceDirectories(disc));
-  PackedFile first = SupportFile(1, 2, "C:\\a\\one.txt", std::string(700, '1'));
-  PackedFile second = SupportFile(2, 2, "C:\\a\\two.txt", std::string(900, '2'));
+  PackedFile first = SupportFile(1, format::file_type::kSupport, "C:\\a\\one.txt", std::string(700, '1'));
+  PackedFile second = SupportFile(2, format::file_type::kSupport, "C:\\a\\two.txt", std::string(900, '2'));
   auto layout = format::BlockTableBuilder::ForVolumes(1000);
   format::Bytes volumes[3];
   for (const PackedFile* file : {&first, &second}) {
@@ -270,7 +270,7 @@ TEST_F(PackageLoading, DiscModeReadsSetupDatAndDataVolumesFromTheDiscPath) {
 }
 
 TEST_F(PackageLoading, MissingDataVolumeIsReported) {
-  PackedFile first = SupportFile(1, 2, "C:\\a\\one.txt", "data");
+  PackedFile first = SupportFile(1, format::file_type::kSupport, "C:\\a\\one.txt", "data");
   format::PackageInfo parts = Parts({}, {first});
   parts.Blocks = {{1, 3, 0, 0, 8}};
   parts.Trailer.Marker = format::kPackageMarker;
@@ -289,24 +289,24 @@ TEST_F(PackageLoading, MissingDataVolumeIsReported) {
 
 TEST_F(PackageLoading, HostileFileNamesAreRefusedBeforeAnythingIsUnpacked) {
   struct Case {
-    std::uint8_t type;
+    format::file_type::FileType type;
     std::string fileName;
   } cases[] = {
-      {0, "D:\\build\\.."},
-      {0, "D:\\build\\sub/.."},
-      {0, "D:\\build\\"},
-      {0, "D:\\build\\con.txt"},
-      {0, "D:\\build\\app.exe."},
-      {0, "D:\\build\\app.exe "},
-      {0, "D:\\build\\a?.exe"},
-      {2, "C:\\img\\.."},
-      {3, "C:\\redist\\..\\setup.exe"},
-      {3, "C:\\redist/../setup.exe"},
-      {4, "C:\\lang/NUL"},
+      {format::file_type::kFile, "D:\\build\\.."},
+      {format::file_type::kFile, "D:\\build\\sub/.."},
+      {format::file_type::kFile, "D:\\build\\"},
+      {format::file_type::kFile, "D:\\build\\con.txt"},
+      {format::file_type::kFile, "D:\\build\\app.exe."},
+      {format::file_type::kFile, "D:\\build\\app.exe "},
+      {format::file_type::kFile, "D:\\build\\a?.exe"},
+      {format::file_type::kSupport, "C:\\img\\.."},
+      {format::file_type::kSupportInFolder, "C:\\redist\\..\\setup.exe"},
+      {format::file_type::kSupportInFolder, "C:\\redist/../setup.exe"},
+      {format::file_type::kLanguagePack, "C:\\lang/NUL"},
   };
   for (const Case& c : cases) {
     // A good support file comes first: it must not be unpacked either.
-    PackedFile good = SupportFile(1, 2, "C:\\img\\bak.jpg", "jpeg");
+    PackedFile good = SupportFile(1, format::file_type::kSupport, "C:\\img\\bak.jpg", "jpeg");
     PackedFile hostile = SupportFile(2, c.type, c.fileName, "evil");
     WriteAppendedPackage({}, {good, hostile});
     TInstallWizard& wizard = NewEngine();
@@ -325,8 +325,8 @@ TEST_F(PackageLoading, HostileFileNamesAreRefusedBeforeAnythingIsUnpacked) {
 }
 
 TEST_F(PackageLoading, NamePartsEndAtSlashesSoFilesStayInTheirFolders) {
-  PackedFile slide = SupportFile(1, 3, "C:\\pics/slides/a.jpg", "slide");
-  PackedFile picture = SupportFile(2, 2, "C:\\img\\../../b.jpg", "picture");
+  PackedFile slide = SupportFile(1, format::file_type::kSupportInFolder, "C:\\pics/slides/a.jpg", "slide");
+  PackedFile picture = SupportFile(2, format::file_type::kSupport, "C:\\img\\../../b.jpg", "picture");
   WriteAppendedPackage({}, {slide, picture});
   TInstallWizard& wizard = NewEngine();
   wizard.LoadPackage({}, {}, {});

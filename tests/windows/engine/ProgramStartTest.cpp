@@ -45,11 +45,11 @@ TEST(PathsFromWindows, PathsGbkCannotHoldAreTakenInTheirShortFormOrRefusedByName
 }
 
 TEST_F(ProgramStart, PackageWithPagesShowsMessageBackgroundAndWizard) {
-  PackedFile picture = SupportFile(1, 2, "C:\\img\\bg.jpg", "jpeg");
+  PackedFile picture = SupportFile(1, format::file_type::kSupport, "C:\\img\\bg.jpg", "jpeg");
   WriteAppendedPackage({{"", "产品名称", "示例"},
                         {"", "安装前，弹出信息提示", "请先关闭其它程序"},
                         {"", "背景图片", "C:\\img\\bg.jpg"},
-                        {"欢迎页面", "", "", 3}},
+                        {page_names::kWelcome, "", "", format::info_kind::kPageList}},
                        {picture});
   // This wizard stand-in installs nothing, as when the user leaves the wizard early.
   EXPECT_EQ(RunLoadedSetup(windows), SetupExitCode::Cancelled);
@@ -66,7 +66,7 @@ TEST_F(ProgramStart, PackageWithPagesShowsMessageBackgroundAndWizard) {
 }
 
 TEST_F(ProgramStart, PackageWithoutPagesInstallsSilentlyThenShowsTheClosingMessage) {
-  PackedFile file = SupportFile(1, 0, "D:\\build\\app.txt", "installed");
+  PackedFile file = SupportFile(1, format::file_type::kFile, "D:\\build\\app.txt", "installed");
   file.Entry.DestDir = "指定安装位置\\" + folder + "app";
   file.Entry.Flags = format::CFF_OVERWRITE;
   WriteAppendedPackage({{"", "产品名称", "静默"}, {"", "完成后，弹出提示信息", "安装完成"}}, {file});
@@ -79,7 +79,7 @@ TEST_F(ProgramStart, PackageWithoutPagesInstallsSilentlyThenShowsTheClosingMessa
 }
 
 TEST_F(ProgramStart, FinishActionsRunOnlyAfterACompletedInstall) {
-  WriteAppendedPackage({{"安装结束", "设置默认主页", "设为主页,http://www.example.com/", 1}}, {});
+  WriteAppendedPackage({{page_names::kFinish, "设置默认主页", "设为主页,http://www.example.com/", format::info_kind::kPage}}, {});
   EXPECT_EQ(RunLoadedSetup(windows), SetupExitCode::Done);
   wchar_t page[256] = {};
   DWORD size = sizeof page;
@@ -90,7 +90,7 @@ TEST_F(ProgramStart, FinishActionsRunOnlyAfterACompletedInstall) {
   RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\Main", L"Start Page");
 
   // A wizard left early: no finish action.
-  WriteAppendedPackage({{"安装结束", "设置默认主页", "设为主页,http://other.example/", 1}, {"欢迎页面", "", "", 3}}, {});
+  WriteAppendedPackage({{page_names::kFinish, "设置默认主页", "设为主页,http://other.example/", format::info_kind::kPage}, {page_names::kWelcome, "", "", format::info_kind::kPageList}}, {});
   EXPECT_EQ(RunLoadedSetup(windows), SetupExitCode::Cancelled);
   size = sizeof page;
   EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\Main", L"Start Page",
@@ -99,7 +99,7 @@ TEST_F(ProgramStart, FinishActionsRunOnlyAfterACompletedInstall) {
 }
 
 TEST_F(ProgramStart, LoadingWindowShownWhenThePackageAsks) {
-  WriteAppendedPackage({{"", "显示加载进度", "是"}, {"欢迎页面", "", "", 3}}, {});
+  WriteAppendedPackage({{"", "显示加载进度", "是"}, {page_names::kWelcome, "", "", format::info_kind::kPageList}}, {});
   RunLoadedSetup(windows);
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"create loading", "show loading", "close loading",
                                                      "create background", "wizard", "free"}));
@@ -115,9 +115,9 @@ TEST_F(ProgramStart, NoPackageShowsNothingAndInstallsNothing) {
 }
 
 TEST_F(ProgramStart, DamagedPackageEndsWithAnErrorMessageAndLeavesNoTemporaryFiles) {
-  PackedFile picture = SupportFile(1, 2, "C:\\img\\bg.jpg", "jpeg");
+  PackedFile picture = SupportFile(1, format::file_type::kSupport, "C:\\img\\bg.jpg", "jpeg");
   picture.Entry.FileSize = 99;
-  WriteAppendedPackage({{"欢迎页面", "", "", 3}}, {picture});
+  WriteAppendedPackage({{page_names::kWelcome, "", "", format::info_kind::kPageList}}, {picture});
   EXPECT_EQ(RunLoadedSetup(windows), SetupExitCode::Failed);
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"create loading", "close loading", "free"}));
   ASSERT_EQ(boxes.size(), 1u);

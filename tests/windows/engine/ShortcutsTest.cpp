@@ -72,8 +72,8 @@ TCOMPILE_SHOTCUT_DATA Shortcut(const std::string& location, const std::string& n
   return shortcut;
 }
 
-format::TUNS_FILE_DATA FileEntry(const std::string& path) { return {path, kUnsFile, 0}; }
-format::TUNS_FILE_DATA FolderEntry(const std::string& path) { return {path, kUnsFolder, 0}; }
+format::TUNS_FILE_DATA FileEntry(const std::string& path) { return {path, format::uns_kind::kFile, 0}; }
+format::TUNS_FILE_DATA FolderEntry(const std::string& path) { return {path, format::uns_kind::kFolder, 0}; }
 
 class Shortcuts : public InstallActionsTest {
  protected:
@@ -86,7 +86,7 @@ class Shortcuts : public InstallActionsTest {
     // The places are shared by every test of this program, and ctest runs them side by side: take
     // away what this test made under its own names, and leave shared folders (quick launch) be.
     for (auto entry = Logged().rbegin(); entry != Logged().rend(); ++entry) {
-      if (entry->Kind == kUnsFile) {
+      if (entry->Kind == format::uns_kind::kFile) {
         DeleteFileGbk(entry->FileName);
       } else if (entry->FileName.find(unique) != std::string::npos) {
         RemoveDirectoryW(wintext::ToWide(entry->FileName).c_str());
@@ -128,7 +128,7 @@ TEST_F(Shortcuts, EachPlaceOnlyWhenItsChoiceIsSet) {
     ASSERT_FALSE(Logged().empty());
     EXPECT_EQ(Logged().back(), FileEntry(link));
     // Folders made on the way (the quick launch folder on a fresh machine) come before the link.
-    for (std::size_t i = 0; i + 1 < Logged().size(); ++i) EXPECT_EQ(Logged()[i].Kind, kUnsFolder);
+    for (std::size_t i = 0; i + 1 < Logged().size(); ++i) EXPECT_EQ(Logged()[i].Kind, format::uns_kind::kFolder);
     DeleteFileGbk(link);
     Logged().clear();
   }
@@ -177,10 +177,10 @@ TEST_F(Shortcuts, LinkHoldsTargetArgumentsDescriptionWorkingFolderAndIcon) {
     std::string ExpectedIcon;
   };
   const std::vector<Case> cases = {
-      {"kind 0 with its own icon", 0, folder + "图标\\应用.ico", folder + "图标\\应用.ico"},
-      {"kind 0 shows the target's icon", 0, "", target},
-      {"kind 2 with its own icon", 2, folder + "图标\\应用.ico", folder + "图标\\应用.ico"},
-      {"kind 2 keeps no icon", 2, "", ""},
+      {"kind 0 with its own icon", format::shortcut_kind::kLink, folder + "图标\\应用.ico", folder + "图标\\应用.ico"},
+      {"kind 0 shows the target's icon", format::shortcut_kind::kLink, "", target},
+      {"kind 2 with its own icon", format::shortcut_kind::kLinkIfTarget, folder + "图标\\应用.ico", folder + "图标\\应用.ico"},
+      {"kind 2 keeps no icon", format::shortcut_kind::kLinkIfTarget, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
@@ -210,14 +210,14 @@ TEST_F(Shortcuts, ExistingLinkIsReplacedAndGoesAlsoForAnInternetShortcut) {
   engine->CreateShortcut(Shortcut("桌面", "示例" + unique, target));
   EXPECT_EQ(ReadLink(link).Target, target);
 
-  engine->CreateShortcut(Shortcut("桌面", "示例" + unique, "http://example.com/", 1));
+  engine->CreateShortcut(Shortcut("桌面", "示例" + unique, "http://example.com/", format::shortcut_kind::kInternetShortcut));
   EXPECT_FALSE(FileExists(link));
   EXPECT_TRUE(FileExists(desktop + "\\示例" + unique + ".url"));
 }
 
 TEST_F(Shortcuts, InternetShortcutBytes) {
   const std::string desktop = ShellFolder(CSIDL_DESKTOP);
-  TCOMPILE_SHOTCUT_DATA shortcut = Shortcut("桌面", "主页" + unique, "http://example.com/中文?a=1&b=2", 1);
+  TCOMPILE_SHOTCUT_DATA shortcut = Shortcut("桌面", "主页" + unique, "http://example.com/中文?a=1&b=2", format::shortcut_kind::kInternetShortcut);
   engine->CreateShortcut(shortcut);
   const std::string url = desktop + "\\主页" + unique + ".url";
   EXPECT_EQ(ReadFileText(url), "[InternetShortcut]\r\nURL=http://example.com/中文?a=1&b=2\r\n");
@@ -245,7 +245,7 @@ TEST_F(Shortcuts, KindTwoWithoutTargetOnlyRemovesAStaleLink) {
   const std::string desktop = ShellFolder(CSIDL_DESKTOP);
   const std::string link = desktop + "\\示例" + unique + ".lnk";
   WriteFileText(link, "stale");
-  engine->CreateShortcut(Shortcut("桌面", "示例" + unique, "", 2));
+  engine->CreateShortcut(Shortcut("桌面", "示例" + unique, "", format::shortcut_kind::kLinkIfTarget));
   EXPECT_FALSE(FileExists(link));
   EXPECT_TRUE(Logged().empty());
 }

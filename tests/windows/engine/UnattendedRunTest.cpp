@@ -92,7 +92,7 @@ class UnattendedRun : public EngineTest {
 
   // A file that lands in the install folder.
   PackedFile AppFile(std::uint32_t no, const std::string& name, const std::string& data) {
-    PackedFile file = SupportFile(no, 0, "D:\\build\\" + name, data);
+    PackedFile file = SupportFile(no, format::file_type::kFile, "D:\\build\\" + name, data);
     file.Entry.DestDir = "操作系统\\默认安装文件夹";
     file.Entry.Flags = format::CFF_OVERWRITE;
     return file;
@@ -102,12 +102,12 @@ class UnattendedRun : public EngineTest {
   // a finish action, plus `extra` settings.
   void WritePackageWithPages(const std::vector<Setting>& extra, const std::vector<PackedFile>& files) {
     std::vector<Setting> settings = {{"", "产品名称", "部署"},
-                                     {"安装文件夹", "默认安装路径", folder + "默认"},
+                                     {page_names::kInstallFolder, "默认安装路径", folder + "默认"},
                                      {"", "安装前，弹出信息提示", "请先关闭其它程序"},
                                      {"", "完成后，弹出提示信息", "安装完成"},
-                                     {"安装结束", "设置默认主页", "设为主页," + OurStartPage(), 1}};
-    for (const char* page : {"欢迎页面", "安装协议", "开始菜单文件夹", "安装组件包", "安装文件夹", "附加任务",
-                             "确认安装", "安装进程", "安装结束"}) {
+                                     {page_names::kFinish, "设置默认主页", "设为主页," + OurStartPage(), 1}};
+    for (const char* page : {page_names::kWelcome, page_names::kAgreement, page_names::kStartMenu, page_names::kComponents, page_names::kInstallFolder, page_names::kTasks,
+                             page_names::kReady, page_names::kProgress, page_names::kFinish}) {
       settings.push_back({page, "", "", 3});
     }
     settings.insert(settings.end(), extra.begin(), extra.end());
@@ -136,7 +136,7 @@ class UnattendedRun : public EngineTest {
       volumes[placed.Volume].insert(volumes[placed.Volume].end(), chunk.begin(), chunk.end());
     }
     layout.EndFile();
-    format::PackageInfo parts = Parts({{"", "产品名称", "部署"}, {"安装文件夹", "默认安装路径", folder + "默认"}}, {file});
+    format::PackageInfo parts = Parts({{"", "产品名称", "部署"}, {page_names::kInstallFolder, "默认安装路径", folder + "默认"}}, {file});
     parts.Blocks = layout.Blocks();
     parts.Trailer.Marker = format::kPackageMarker;
     OutputFile(disc + "Data_0001.dat").Write(format::ByteView(volumes[1]));
@@ -171,7 +171,7 @@ TEST_F(UnattendedRun, PackageWithPagesInstallsWithoutWindowOrMessageBox) {
 }
 
 TEST_F(UnattendedRun, TheInstallFolderIsCheckedAsItsPageChecksIt) {
-  const std::string chinese = "安装文件夹";
+  const std::string chinese = page_names::kInstallFolder;
   struct Case {
     const char* name;
     std::vector<Setting> settings;
@@ -289,8 +289,8 @@ TEST_F(UnattendedRun, LogNamesTheSettingsItActsOnNeverTheirValues) {
   WritePackageWithPages({{"", "完成后，弹出网页链接", "http://shop.example.com/welcome?licence=SECRET-1"},
                          {"", "安装前，弹出信息提示", "请输入注册码 SECRET-3"},
                          {"", "完成后，弹出提示信息", "注册码是 SECRET-4"},
-                         {"安装结束", "设置默认主页", "设为主页," + startPage, 1},
-                         {"安装文件夹", "自动定位默认安装路径",
+                         {page_names::kFinish, "设置默认主页", "设为主页," + startPage, 1},
+                         {page_names::kInstallFolder, "自动定位默认安装路径",
                           "HKEY_CURRENT_USER\\Software\\NoSuchVendor\\NoSuchApp,Path,1,0,旧版本密码SECRET-5,0,,0", 1}},
                         {AppFile(1, "app.txt", "a")});
   gOpened.clear();
@@ -343,7 +343,7 @@ TEST_F(UnattendedRun, LogHoldsEveryStepOfTheRun) {
       {"damaged data",
        [&] {
          PackedFile file = AppFile(1, "data.bin", std::string(100000, 'd'));
-         format::PackageInfo parts = Parts({{"", "产品名称", "部署"}, {"安装文件夹", "默认安装路径", folder + "默认"}}, {file});
+         format::PackageInfo parts = Parts({{"", "产品名称", "部署"}, {page_names::kInstallFolder, "默认安装路径", folder + "默认"}}, {file});
          format::Bytes package = format_test::BuildAppendedPackage({{1, file.Data}}, 1, parts);
          package[format::kLeadInSize + 40] ^= 0x55;  // inside the zlib stream
          WriteFileText(folder + "setup.exe", std::string(package.begin(), package.end()));
@@ -370,7 +370,7 @@ TEST_F(UnattendedRun, LogHoldsEveryStepOfTheRun) {
 TEST_F(UnattendedRun, LogLinesReachTheFileAsTheyAreWritten) {
   // The wizard-less run of a package without pages, with a person there: while the message
   // about a file in use waits, the log already holds every line before it.
-  WriteAppendedPackage({{"", "产品名称", "部署"}, {"安装文件夹", "默认安装路径", folder + "默认"}},
+  WriteAppendedPackage({{"", "产品名称", "部署"}, {page_names::kInstallFolder, "默认安装路径", folder + "默认"}},
                        {AppFile(1, "app.txt", "a"), AppFile(2, "busy.dll", "new")});
   ForceDirectories(folder + "默认");
   WriteFileText(folder + "默认\\busy.dll", "running");

@@ -19,8 +19,8 @@ using namespace uninstaller_test;
 
 namespace {
 
-constexpr std::uint8_t kFile = 0;
-constexpr std::uint8_t kFolder = 1;
+constexpr std::uint8_t kFile = format::uns_kind::kFile;
+constexpr std::uint8_t kFolder = format::uns_kind::kFolder;
 
 bool Listed(const TUninstallOutcome& outcome, const std::string& item, TLeftReason reason) {
   for (const TLeftover& left : outcome.Left) {

@@ -30,7 +30,7 @@ TEST_P(BackgroundPicture, IsLoadedOnlyFromAWholeJpegNamedBySetting) {
   const PictureCase& c = GetParam();
   std::string path = folder + "背景图片.jpg";
   if (c.fixture != nullptr) path = WriteFile("背景图片.jpg", FixtureBytes(c.fixture));
-  if (c.setting) AddSetting("", "背景图片", path, 0);
+  if (c.setting) AddSetting("", "背景图片", path, format::info_kind::kGeneral);
   TfrmBackground form;
   EXPECT_EQ(form.FPicture.Empty(), !c.shown);
 

@@ -34,7 +34,7 @@ class ChoicePages : public WizardTest {
  protected:
   void SetUp() override {
     WizardTest::SetUp();
-    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
     MsgCaption = "测试软件";
     SetMessageBoxHook([this](const std::string& text, const std::string&, UINT) {
       boxes.push_back(text);
@@ -133,8 +133,8 @@ TEST_F(ChoicePages, InstallFolderPageBuiltWithTooLittleRoomSaysSoAndKeepsThePlac
 TEST_F(ChoicePages, InstallFolderEditingFollowsItsSetting) {
   for (const char* allow : {"是", "否"}) {
     engine->FInfo->FInfoList.clear();
-    AddSetting("", "产品名称", "测试软件", 0);
-    AddSetting("安装文件夹", "允许用户修改安装路径", allow, 1);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
+    AddSetting(page_names::kInstallFolder, "允许用户修改安装路径", allow, format::info_kind::kPage);
     std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
     const bool allowed = std::string(allow) == "是";
     EXPECT_EQ(page->AllowEdit(), allowed);
@@ -158,9 +158,9 @@ TEST_F(ChoicePages, NeededSizeCountsChosenComponentsAsUnsigned) {
 class FolderSearch : public ChoicePages {
  protected:
   void UseSearch(const std::string& rule) {
-    AddSetting("安装文件夹", "自动定位默认安装路径", rule, 1);
-    AddSetting("安装文件夹", "", "", 3);
-    AddSetting("确认安装", "", "", 3);
+    AddSetting(page_names::kInstallFolder, "自动定位默认安装路径", rule, format::info_kind::kPage);
+    AddSetting(page_names::kInstallFolder, "", "", format::info_kind::kPageList);
+    AddSetting(page_names::kReady, "", "", format::info_kind::kPageList);
   }
   void SetRegistryPath(const std::string& value) {
     UniqueRegKey key;
@@ -188,7 +188,7 @@ TEST_F(FolderSearch, RegistryLookupTellsOrEndsWhenNothingIsFound) {
   for (const Case& c : cases) {
     engine = std::make_unique<TInstallWizard>();
     SetEngine(engine.get());
-    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
     RegDeleteTreeW(HKEY_CURRENT_USER, wintext::ToWide(TestKey()).c_str());
     if (c.present) SetRegistryPath("C:\\Earlier\\app.exe");
     UseSearch("HKEY_CURRENT_USER\\" + TestKey() + "\\产品,Path," + c.notify + "," + c.abort +
@@ -293,9 +293,9 @@ TEST_F(ChoicePages, StartMenuPageFollowsItsSettings) {
   } cases[] = {{"是", "是"}, {"是", "否"}, {"否", "是"}, {"", ""}};
   for (const Case& c : cases) {
     engine->FInfo->FInfoList.clear();
-    AddSetting("", "产品名称", "测试软件", 0);
-    AddSetting("开始菜单文件夹", "允许用户修改文件夹名称", c.allow, 1);
-    AddSetting("开始菜单文件夹", "显示用户设置选项", c.show, 1);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
+    AddSetting(page_names::kStartMenu, "允许用户修改文件夹名称", c.allow, format::info_kind::kPage);
+    AddSetting(page_names::kStartMenu, "显示用户设置选项", c.show, format::info_kind::kPage);
     engine->FParms.StartMenuFolder = "测试软件";
     engine->FParms.StartMenuIcons = true;
     std::unique_ptr<TfrmStartFolder> page = MakePage<TfrmStartFolder>("TfrmStartFolder");
@@ -405,7 +405,7 @@ TEST_F(ChoicePages, ReadyPageSummarisesTheChoices) {
   for (const ReadyCase& c : cases) {
     engine = std::make_unique<TInstallWizard>();
     SetEngine(engine.get());
-    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
     if (c.pack != nullptr) {
       UseLanguagePack(std::string("[Language]\r\nEnglish=ENG\r\n[ENG]\r\n") + c.pack);
       engine->SelectLanguage("English");
@@ -422,9 +422,9 @@ TEST_F(ChoicePages, ReadyPageSummarisesTheChoices) {
 }
 
 TEST_F(ChoicePages, ReadyPageFollowsAChangedStartMenuFolder) {
-  AddSetting("开始菜单文件夹", "", "", 3);
-  AddSetting("确认安装", "", "", 3);
-  AddSetting("开始菜单文件夹", "允许用户修改文件夹名称", "是", 1);
+  AddSetting(page_names::kStartMenu, "", "", format::info_kind::kPageList);
+  AddSetting(page_names::kReady, "", "", format::info_kind::kPageList);
+  AddSetting(page_names::kStartMenu, "允许用户修改文件夹名称", "是", format::info_kind::kPage);
   engine->FParms.StartMenuFolder = "第一";
   engine->FParms.StartMenuIcons = true;
   TFrmSetup frame;
@@ -440,10 +440,10 @@ TEST_F(ChoicePages, ReadyPageFollowsAChangedStartMenuFolder) {
 }
 
 TEST_F(ChoicePages, AltBPressesOnlyTheCurrentPagesBrowse) {
-  AddSetting("开始菜单文件夹", "", "", 3);
-  AddSetting("安装文件夹", "", "", 3);
-  AddSetting("开始菜单文件夹", "允许用户修改文件夹名称", "是", 1);
-  AddSetting("安装文件夹", "允许用户修改安装路径", "是", 1);
+  AddSetting(page_names::kStartMenu, "", "", format::info_kind::kPageList);
+  AddSetting(page_names::kInstallFolder, "", "", format::info_kind::kPageList);
+  AddSetting(page_names::kStartMenu, "允许用户修改文件夹名称", "是", format::info_kind::kPage);
+  AddSetting(page_names::kInstallFolder, "允许用户修改安装路径", "是", format::info_kind::kPage);
   engine->FParms.InstallDir = "C:\\App";
   TFrmSetup frame;
   auto* startFolder = dynamic_cast<TfrmStartFolder*>(frame.PageOf(TFrmSetup::kStartFolderRow));

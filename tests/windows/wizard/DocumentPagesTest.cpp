@@ -71,7 +71,7 @@ class DocumentPages : public WizardTest {
  protected:
   void SetUp() override {
     WizardTest::SetUp();
-    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
     MsgCaption = "测试软件";
     RegisterPageClasses();
     // A plain page on the ready row, so that Next has somewhere to go after the agreement.
@@ -90,7 +90,7 @@ class DocumentPages : public WizardTest {
     WizardTest::TearDown();
   }
   void List(const std::vector<std::string>& pages) {
-    for (const std::string& page : pages) AddSetting(page, "", "", 3);
+    for (const std::string& page : pages) AddSetting(page, "", "", format::info_kind::kPageList);
   }
 
   OleApartment ole;
@@ -109,7 +109,7 @@ class AgreementFile : public DocumentPages, public testing::WithParamInterface<F
 
 TEST_P(AgreementFile, ShowsTheFilesTextInTheRichEdit) {
   const FileCase& c = GetParam();
-  AddSetting("安装协议", "协议文件", WriteFile(c.name, c.bytes), 1);
+  AddSetting(page_names::kAgreement, "协议文件", WriteFile(c.name, c.bytes), format::info_kind::kPage);
   std::unique_ptr<TfrmProtect> page = MakePage<TfrmProtect>("TfrmProtect");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->WebBrowser1.WebBrowser(), nullptr);
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DocumentPages, AnEmptyOrMissingFileLeavesTheAreaBlank) {
   for (const std::string& file : {std::string(), folder + "missing.txt", folder}) {
     engine->FInfo->FInfoList.clear();
-    AddSetting("安装协议", "协议文件", file, 1);
+    AddSetting(page_names::kAgreement, "协议文件", file, format::info_kind::kPage);
     std::unique_ptr<TfrmProtect> page = MakePage<TfrmProtect>("TfrmProtect");
     ASSERT_NE(page, nullptr) << file;
     EXPECT_EQ(page->WebBrowser1.WebBrowser(), nullptr) << file;
@@ -191,8 +191,8 @@ TEST_F(DocumentPages, LabelsHaveTheirTextsWithAndWithoutALanguagePack) {
 }
 
 TEST_F(DocumentPages, EachPageTakesThePictureOfItsOwnSection) {
-  AddSetting("安装协议", "图片", WriteFile("a.jpg", FixtureBytes("bands.jpg")), 1);
-  AddSetting("软件使用说明", "图片", WriteFile("b.jpg", FixtureBytes("two-colours.jpg")), 1);
+  AddSetting(page_names::kAgreement, "图片", WriteFile("a.jpg", FixtureBytes("bands.jpg")), format::info_kind::kPage);
+  AddSetting(page_names::kReadme, "图片", WriteFile("b.jpg", FixtureBytes("two-colours.jpg")), format::info_kind::kPage);
   std::unique_ptr<TfrmProtect> agreement = MakePage<TfrmProtect>("TfrmProtect");
   std::unique_ptr<TfrmSoftDescription> readme = MakePage<TfrmSoftDescription>("TfrmSoftDescription");
   EXPECT_EQ(agreement->BgFile(), folder + "a.jpg");
@@ -204,9 +204,9 @@ TEST_F(DocumentPages, EachPageTakesThePictureOfItsOwnSection) {
 TEST_F(DocumentPages, FilesAreLoadedOnceWhileTheWizardIsBuiltListedOrNot) {
   const std::string agreementFile = WriteFile("licence.txt", "协议 第一版");
   const std::string readmeFile = WriteFile("readme.txt", "说明 第一版");
-  AddSetting("安装协议", "协议文件", agreementFile, 1);
-  AddSetting("软件使用说明", "说明文件", readmeFile, 1);
-  List({"欢迎页面", "安装协议", "确认安装"});
+  AddSetting(page_names::kAgreement, "协议文件", agreementFile, format::info_kind::kPage);
+  AddSetting(page_names::kReadme, "说明文件", readmeFile, format::info_kind::kPage);
+  List({page_names::kWelcome, page_names::kAgreement, page_names::kReady});
   TFrmSetup frame;
   auto* agreement = dynamic_cast<TfrmProtect*>(frame.PageOf(TFrmSetup::kAgreementRow));
   auto* readme = dynamic_cast<TfrmSoftDescription*>(frame.PageOf(TFrmSetup::kReadmeRow));
@@ -227,8 +227,8 @@ TEST_F(DocumentPages, FilesAreLoadedOnceWhileTheWizardIsBuiltListedOrNot) {
 }
 
 TEST_F(DocumentPages, AgreeingWithAnEmptyAgreementGoesOn) {
-  AddSetting("安装协议", "协议文件", folder + "missing.htm", 1);
-  List({"安装协议", "确认安装"});
+  AddSetting(page_names::kAgreement, "协议文件", folder + "missing.htm", format::info_kind::kPage);
+  List({page_names::kAgreement, page_names::kReady});
   TFrmSetup frame;
   frame.FormShow();
   frame.bNextClick();
@@ -242,8 +242,8 @@ TEST_F(DocumentPages, AgreeingWithAnEmptyAgreementGoesOn) {
 TEST_F(DocumentPages, PageDownInTheWizardsLoopScrollsTheTextAndPressesNoButton) {
   std::string longText;
   for (int line = 1; line <= 200; ++line) longText += "第 " + std::to_string(line) + " 行\r\n";
-  AddSetting("安装协议", "协议文件", WriteFile("long.txt", longText), 1);
-  List({"欢迎页面", "安装协议", "确认安装"});
+  AddSetting(page_names::kAgreement, "协议文件", WriteFile("long.txt", longText), format::info_kind::kPage);
+  List({page_names::kWelcome, page_names::kAgreement, page_names::kReady});
   TFrmSetup frame;
   auto* agreement = dynamic_cast<TfrmProtect*>(frame.PageOf(TFrmSetup::kAgreementRow));
   ASSERT_NE(agreement, nullptr);
@@ -296,8 +296,8 @@ TEST_F(DocumentPages, PageDownInTheWizardsLoopScrollsTheTextAndPressesNoButton) 
 // With the focus inside the text (a click into it, or the first control when the wizard is
 // activated again), the dialog's keys still work: the control would keep them for itself.
 TEST_F(DocumentPages, TabEscAndEnterWorkWithTheFocusInTheText) {
-  AddSetting("安装协议", "协议文件", WriteFile("licence.txt", "协议的条款。\r\n"), 1);
-  List({"欢迎页面", "安装协议", "确认安装"});
+  AddSetting(page_names::kAgreement, "协议文件", WriteFile("licence.txt", "协议的条款。\r\n"), format::info_kind::kPage);
+  List({page_names::kWelcome, page_names::kAgreement, page_names::kReady});
   // Esc asks to leave; the test's answer is Yes, so the wizard ends on the agreement page.
   struct KeyCase {
     const char* name;
@@ -362,7 +362,7 @@ class BrowserPane : public DocumentPages {
     DocumentPages::SetUp();
     TDocumentPane::SetBrowserCheckForTests(ForceBrowser);
     page = WriteFile("licence.htm", "<html><body><p>协议</p><a href=\"http://example.test/\">link</a></body></html>");
-    AddSetting("安装协议", "协议文件", page, 1);
+    AddSetting(page_names::kAgreement, "协议文件", page, format::info_kind::kPage);
   }
   std::string page;
 };
@@ -410,7 +410,7 @@ TEST_F(BrowserPane, ShowsAnHtmlFileInTheBrowserInsideThePanel) {
 TEST_F(BrowserPane, TextAndRtfFilesGoToTheRichEditEvenWithTheBrowser) {
   for (const char* name : {"licence.txt", "licence.RTF"}) {
     engine->FInfo->FInfoList.clear();
-    AddSetting("安装协议", "协议文件", WriteFile(name, "{\\rtf1 text\\par}"), 1);
+    AddSetting(page_names::kAgreement, "协议文件", WriteFile(name, "{\\rtf1 text\\par}"), format::info_kind::kPage);
     std::unique_ptr<TfrmProtect> agreement = MakePage<TfrmProtect>("TfrmProtect");
     EXPECT_EQ(agreement->WebBrowser1.WebBrowser(), nullptr) << name;
     EXPECT_NE(agreement->WebBrowser1.RichEdit(), nullptr) << name;
@@ -419,7 +419,7 @@ TEST_F(BrowserPane, TextAndRtfFilesGoToTheRichEditEvenWithTheBrowser) {
 }
 
 TEST_F(BrowserPane, TheFrameCanGoWithTheControlAlive) {
-  List({"欢迎页面", "安装协议"});
+  List({page_names::kWelcome, page_names::kAgreement});
   auto frame = std::make_unique<TFrmSetup>();
   auto* agreement = dynamic_cast<TfrmProtect*>(frame->PageOf(TFrmSetup::kAgreementRow));
   ASSERT_NE(agreement, nullptr);

@@ -20,7 +20,7 @@ class LanguageDialog : public WizardTest {
  protected:
   void SetUp() override {
     WizardTest::SetUp();
-    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
     // English lacks code 053; 日本語 has no section in the pack.
     UseLanguagePack(
         "[Language]\r\n"
@@ -35,7 +35,7 @@ class LanguageDialog : public WizardTest {
         "040=Cancel\r\n");
   }
 
-  void ListLanguages(const std::string& languages) { AddSetting("Compile", "多语言包", languages, 2); }
+  void ListLanguages(const std::string& languages) { AddSetting("Compile", "多语言包", languages, format::info_kind::kBuild); }
 };
 
 TEST_F(LanguageDialog, ChoosesTheFirstListedLanguageAtOnce) {

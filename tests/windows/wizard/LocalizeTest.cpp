@@ -27,7 +27,7 @@ class LocalizeControlCases : public WizardTest, public testing::WithParamInterfa
  protected:
   void SetUp() override {
     WizardTest::SetUp();
-    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
     UseLanguagePack(
         "[Language]\r\n"
         "English=ENG\r\n"
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 using LocalizeForm = WizardTest;
 
 TEST_F(LocalizeForm, GivesAFormItsCaption) {
-  AddSetting("", "产品名称", "测试软件", 0);
+  AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
   ui::TForm form;
   form.SetCaption("“%s”安装向导");
   form.Hint = "059";

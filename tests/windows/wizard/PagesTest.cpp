@@ -30,7 +30,7 @@ class WizardPages : public WizardTest {
  protected:
   void SetUp() override {
     WizardTest::SetUp();
-    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
     RegisterPageClasses();
   }
   void TearDown() override {
@@ -73,7 +73,7 @@ TEST_F(WizardPages, LabelTextsComeByCodeAndEmptyOnesAreHidden) {
 }
 
 TEST_F(WizardPages, PagePictureLoadsOnlyAnExistingJpegAndKeepsTheOldOneOtherwise) {
-  AddSetting("欢迎页面", "图片", WriteFile("bands.jpg", FixtureBytes("bands.jpg")), 1);
+  AddSetting(page_names::kWelcome, "图片", WriteFile("bands.jpg", FixtureBytes("bands.jpg")), format::info_kind::kPage);
   std::unique_ptr<TfrmFirst> page = MakePage<TfrmFirst>("TfrmFirst");
   ASSERT_EQ(page->Picture().Width(), 511);
   int paints = 0;
@@ -108,8 +108,8 @@ BOOL WINAPI RecordOpen(SHELLEXECUTEINFOW* info) {
 }
 
 TEST_F(WizardPages, WelcomePageShowsCompanyAndLink) {
-  AddSetting("欢迎页面", "公司名称", "示例公司 %s", 1);
-  AddSetting("欢迎页面", "网址链接", "http://www.example.test/", 1);
+  AddSetting(page_names::kWelcome, "公司名称", "示例公司 %s", format::info_kind::kPage);
+  AddSetting(page_names::kWelcome, "网址链接", "http://www.example.test/", format::info_kind::kPage);
   SetShellExecuteForTests(RecordOpen);
   gOpened.clear();
   std::unique_ptr<TfrmFirst> page = MakePage<TfrmFirst>("TfrmFirst");
@@ -259,7 +259,7 @@ TEST_P(ProgressPicture, ShowsEveryKnownFormatBelowTheBar) {
   } else if (std::string(c.name) != "missing.png") {
     path = WriteFile(c.name, MetafileBytes(c.metafile));
   }
-  AddSetting("安装进程", "显示安装图片", path, 1);
+  AddSetting(page_names::kProgress, "显示安装图片", path, format::info_kind::kPage);
   std::unique_ptr<TfrmStartIns> page = MakePage<TfrmStartIns>("TfrmStartIns");
   EXPECT_EQ(page->img_hint.Visible(), c.shown);
   const ui::TPicture& picture = page->img_hint.Picture();
@@ -311,9 +311,9 @@ TEST_F(WizardPages, FinishPageWithoutActionsShowsItsTextsOnly) {
 }
 
 TEST_F(WizardPages, FinishPageOffersEachActionTickedOneUnderTheOther) {
-  AddSetting("安装结束", "启动应用程序", "运行%s,C:\\app\\app.exe", 1);
-  AddSetting("安装结束", "设置默认主页", "设为主页,http://www.example.test/", 1);
-  AddSetting("安装结束", "启动Readme文件", "\"阅读 说明\",C:\\app\\readme.txt", 1);
+  AddSetting(page_names::kFinish, "启动应用程序", "运行%s,C:\\app\\app.exe", format::info_kind::kPage);
+  AddSetting(page_names::kFinish, "设置默认主页", "设为主页,http://www.example.test/", format::info_kind::kPage);
+  AddSetting(page_names::kFinish, "启动Readme文件", "\"阅读 说明\",C:\\app\\readme.txt", format::info_kind::kPage);
   engine->InitProcessParms();
   std::unique_ptr<TfrmFinishIns> page = MakePage<TfrmFinishIns>("TfrmFinishIns");
   const std::vector<TFINISHED_INS_OPTION>& options = page->Options();
@@ -351,8 +351,8 @@ TEST_F(WizardPages, FinishPageOffersEachActionTickedOneUnderTheOther) {
 }
 
 TEST_F(WizardPages, FinishValueWithoutTargetOffersNoLine) {
-  AddSetting("安装结束", "启动应用程序", "只有标题", 1);
-  AddSetting("安装结束", "启动Readme文件", "说明,C:\\readme.txt", 1);
+  AddSetting(page_names::kFinish, "启动应用程序", "只有标题", format::info_kind::kPage);
+  AddSetting(page_names::kFinish, "启动Readme文件", "说明,C:\\readme.txt", format::info_kind::kPage);
   engine->InitProcessParms();
   std::unique_ptr<TfrmFinishIns> page = MakePage<TfrmFinishIns>("TfrmFinishIns");
   ASSERT_EQ(page->Options().size(), 1u);

@@ -90,31 +90,31 @@ class TSampleSearchPage : public TfrmSelectInsFolder {
 // The wizard of a package that lists all ten pages, on the given row.
 void ShowWizard(TInstallWizard& engine, const std::string& folder, int row) {
   const std::string pagePicture = WriteResourceFile(L"SAMPLE_PAGE", folder + "page.jpg");
-  for (const char* page : {"欢迎页面", "安装协议", "软件使用说明", "开始菜单文件夹", "安装组件包", "安装文件夹", "附加任务",
-                           "确认安装", "安装进程", "安装结束"}) {
-    AddSetting(engine, page, "", "", 3);
+  for (const char* page : {page_names::kWelcome, page_names::kAgreement, page_names::kReadme, page_names::kStartMenu, page_names::kComponents, page_names::kInstallFolder, page_names::kTasks,
+                           page_names::kReady, page_names::kProgress, page_names::kFinish}) {
+    AddSetting(engine, page, "", "", format::info_kind::kPageList);
   }
   // The picture fills the part left of the texts that start at x 168; the other pages' texts
   // start at the left edge, so they have none.
-  AddSetting(engine, "欢迎页面", "图片", pagePicture, 1);
-  AddSetting(engine, "安装结束", "图片", pagePicture, 1);
-  AddSetting(engine, "", "作者名称", "示例公司", 0);
-  AddSetting(engine, "", "作者网站", "http://www.example.com/", 0);
-  AddSetting(engine, "欢迎页面", "公司名称", "示例软件有限公司", 1);
-  AddSetting(engine, "欢迎页面", "网址链接", "http://www.example.com/", 1);
-  AddSetting(engine, "安装进程", "显示安装图片", WriteResourceFile(L"SAMPLE_HINT", folder + "hint.png"), 1);
+  AddSetting(engine, page_names::kWelcome, "图片", pagePicture, format::info_kind::kPage);
+  AddSetting(engine, page_names::kFinish, "图片", pagePicture, format::info_kind::kPage);
+  AddSetting(engine, "", "作者名称", "示例公司", format::info_kind::kGeneral);
+  AddSetting(engine, "", "作者网站", "http://www.example.com/", format::info_kind::kGeneral);
+  AddSetting(engine, page_names::kWelcome, "公司名称", "示例软件有限公司", format::info_kind::kPage);
+  AddSetting(engine, page_names::kWelcome, "网址链接", "http://www.example.com/", format::info_kind::kPage);
+  AddSetting(engine, page_names::kProgress, "显示安装图片", WriteResourceFile(L"SAMPLE_HINT", folder + "hint.png"), format::info_kind::kPage);
   const std::string agreement = folder + "licence.txt";
   WriteText(agreement, SampleAgreement());
-  AddSetting(engine, "安装协议", "协议文件", agreement, 1);
+  AddSetting(engine, page_names::kAgreement, "协议文件", agreement, format::info_kind::kPage);
   const std::string readme = folder + "readme.txt";
   WriteText(readme, "示例软件使用说明\r\n\r\n1. 运行“开始”菜单中的“示例软件”。\r\n2. 在“文件”菜单中打开数据文件。\r\n");
-  AddSetting(engine, "软件使用说明", "说明文件", readme, 1);
-  AddSetting(engine, "开始菜单文件夹", "允许用户修改文件夹名称", "是", 1);
-  AddSetting(engine, "开始菜单文件夹", "显示用户设置选项", "是", 1);
-  AddSetting(engine, "安装文件夹", "允许用户修改安装路径", "是", 1);
+  AddSetting(engine, page_names::kReadme, "说明文件", readme, format::info_kind::kPage);
+  AddSetting(engine, page_names::kStartMenu, "允许用户修改文件夹名称", "是", format::info_kind::kPage);
+  AddSetting(engine, page_names::kStartMenu, "显示用户设置选项", "是", format::info_kind::kPage);
+  AddSetting(engine, page_names::kInstallFolder, "允许用户修改安装路径", "是", format::info_kind::kPage);
   // A disk search for an earlier installation; the install-folder page is shown half way
   // through it (TSampleSearchPage).
-  AddSetting(engine, "安装文件夹", "自动定位默认安装路径", ",,0,0,,1,示例软件.exe,0", 1);
+  AddSetting(engine, page_names::kInstallFolder, "自动定位默认安装路径", ",,0,0,,1,示例软件.exe,0", format::info_kind::kPage);
   engine.FInfo->FComponentList = {
       {"数据库组件", "", "", "", "", "", "", 0, 48 * 1024 * 1024},
       {"报表打印组件", "", "", "", "", "", "", 0, 12 * 1024 * 1024},
@@ -126,7 +126,7 @@ void ShowWizard(TInstallWizard& engine, const std::string& folder, int row) {
   engine.FParms.DesktopIcon = true;
   engine.FParms.QuickLaunchIcon = true;
   engine.FParms.FilesSize = 25 * 1024 * 1024;
-  // The finish actions, as the loader sets them from the section "安装结束".
+  // The finish actions, as the loader sets them from the section page_names::kFinish.
   engine.FParms.RunApp = true;
   engine.FParms.RunAppValue = "运行示例软件,C:\\Program Files\\示例软件\\app.exe";
   engine.FParms.SetHomePage = true;
@@ -178,9 +178,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
 
   auto engine = std::make_unique<TInstallWizard>();
   SetEngine(engine.get());
-  AddSetting(*engine, "", "产品名称", "示例软件", 0);
-  AddSetting(*engine, "Compile", "多语言包", "中文简体,English", 2);
-  AddSetting(*engine, "", "背景图片", WriteResourceFile(L"BACKGROUND", folder + "背景图片.jpg"), 0);
+  AddSetting(*engine, "", "产品名称", "示例软件", format::info_kind::kGeneral);
+  AddSetting(*engine, "Compile", "多语言包", "中文简体,English", format::info_kind::kBuild);
+  AddSetting(*engine, "", "背景图片", WriteResourceFile(L"BACKGROUND", folder + "背景图片.jpg"), format::info_kind::kGeneral);
   std::string pack = folder + "language.ini";
   WriteText(pack,
             "[Language]\r\n"
@@ -193,7 +193,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
             "058=&OK\r\n"
             "040=&Cancel\r\n");
   TCOMPILE_FILE_DATA packEntry;
-  packEntry.FileType = 4;
+  packEntry.FileType = format::file_type::kLanguagePack;
   packEntry.FileName = pack;
   engine->FInfo->FFileList.push_back(packEntry);
 

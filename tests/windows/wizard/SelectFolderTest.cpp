@@ -63,7 +63,7 @@ class BrowseDialog : public WizardTest {
  protected:
   void SetUp() override {
     WizardTest::SetUp();
-    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
     root = folder + "浏览文件夹";
     for (const char* inner : {"", "\\Beta", "\\alpha", "\\文档", "\\程序", "\\程序\\子目录", "\\空"}) {
       made.push_back(root + inner);

@@ -26,9 +26,9 @@ namespace {
 const char* const kClassNames[TFrmSetup::kRowCount] = {
     "TfrmFirst",     "TfrmProtect",         "TfrmSoftDescription", "TfrmStartFolder", "TfrmComponent",
     "TfrmSelectInsFolder", "TfrmAddition", "TfrmReady",          "TfrmStartIns",    "TfrmFinishIns"};
-const char* const kPageNames[TFrmSetup::kRowCount] = {"欢迎页面",   "安装协议", "软件使用说明", "开始菜单文件夹",
-                                                      "安装组件包", "安装文件夹", "附加任务",   "确认安装",
-                                                      "安装进程",   "安装结束"};
+const char* const kPageNames[TFrmSetup::kRowCount] = {page_names::kWelcome,   page_names::kAgreement, page_names::kReadme, page_names::kStartMenu,
+                                                      page_names::kComponents, page_names::kInstallFolder, page_names::kTasks,   page_names::kReady,
+                                                      page_names::kProgress,   page_names::kFinish};
 
 // A page that records its visits and may act on them.
 class TStandInPage : public TfrmBasePage {
@@ -57,7 +57,7 @@ class WizardFrame : public WizardTest {
  protected:
   void SetUp() override {
     WizardTest::SetUp();
-    AddSetting("", "产品名称", "测试软件", 0);
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
     MsgCaption = "测试软件";
     SetMessageBoxHook([this](const std::string& text, const std::string& caption, UINT type) {
       questions.push_back({text, caption, type});
@@ -82,7 +82,7 @@ class WizardFrame : public WizardTest {
     }
   }
   void List(const std::vector<std::string>& pages) {
-    for (const std::string& page : pages) AddSetting(page, "", "", 3);
+    for (const std::string& page : pages) AddSetting(page, "", "", format::info_kind::kPageList);
   }
 
   std::vector<int> visits;
@@ -125,21 +125,21 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, PageWalk,
     testing::Values(
         WalkCase{"welcome, progress and finish; Previous is gone on the finish page",
-                 {"欢迎页面", "安装进程", "安装结束"}, "NPN", {0, 8, 9}, TFrmSetup::kFinishedTag},
+                 {page_names::kWelcome, page_names::kProgress, page_names::kFinish}, "NPN", {0, 8, 9}, TFrmSetup::kFinishedTag},
         WalkCase{"an unlisted welcome page opens the wizard but is never returned to",
-                 {"安装协议", "软件使用说明", "确认安装"}, "NPNNN", {0, 1, 1, 2, 7, 7}, TFrmSetup::kBrowsingTag},
-        WalkCase{"every page in table order", {"欢迎页面", "安装协议", "软件使用说明", "开始菜单文件夹", "安装组件包",
-                  "安装文件夹", "附加任务", "确认安装", "安装进程", "安装结束"},
+                 {page_names::kAgreement, page_names::kReadme, page_names::kReady}, "NPNNN", {0, 1, 1, 2, 7, 7}, TFrmSetup::kBrowsingTag},
+        WalkCase{"every page in table order", {page_names::kWelcome, page_names::kAgreement, page_names::kReadme, page_names::kStartMenu, page_names::kComponents,
+                  page_names::kInstallFolder, page_names::kTasks, page_names::kReady, page_names::kProgress, page_names::kFinish},
                  "NNPNNNNNNNN", {0, 1, 2, 1, 2, 3, 4, 5, 6, 7, 8, 9}, TFrmSetup::kFinishedTag},
         WalkCase{"without the progress page the ready page leads to the finish page",
-                 {"欢迎页面", "确认安装", "安装结束"}, "NN", {0, 7, 9}, TFrmSetup::kFinishedTag},
+                 {page_names::kWelcome, page_names::kReady, page_names::kFinish}, "NN", {0, 7, 9}, TFrmSetup::kFinishedTag},
         WalkCase{"the progress page without a later page runs once and stays",
-                 {"欢迎页面", "确认安装", "安装进程"}, "NNNP", {0, 7, 8}, TFrmSetup::kFinishedTag}),
+                 {page_names::kWelcome, page_names::kReady, page_names::kProgress}, "NNNP", {0, 7, 8}, TFrmSetup::kFinishedTag}),
     [](const testing::TestParamInfo<WalkCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST_F(WizardFrame, ProgressRowWithoutALaterRowLeavesOnlyTheFinishButton) {
   UseStandInPages();
-  List({"确认安装", "安装进程"});
+  List({page_names::kReady, page_names::kProgress});
   TFrmSetup frame;
   frame.FormShow();
   frame.bNextClick();
@@ -223,7 +223,7 @@ TEST_F(WizardFrame, RowsWithoutARegisteredClassHaveNoPageAndAreNeverShown) {
   UnregisterPageClasses();
   RegisterPageClass("TfrmFirst", [this] { return std::unique_ptr<TfrmBasePage>(new TStandInPage(0, visits, onEnter)); });
   RegisterPageClass("TfrmReady", [this] { return std::unique_ptr<TfrmBasePage>(new TStandInPage(7, visits, onEnter)); });
-  List({"欢迎页面", "安装协议", "确认安装"});
+  List({page_names::kWelcome, page_names::kAgreement, page_names::kReady});
   TFrmSetup frame;
   EXPECT_EQ(frame.PageOf(1), nullptr);
   EXPECT_TRUE(frame.Pages()[1].Listed);
@@ -256,7 +256,7 @@ class Closing : public WizardFrame, public testing::WithParamInterface<CloseWay>
 
 TEST_P(Closing, AsksOnOrdinaryPagesAndClosesOnlyOnYes) {
   UseStandInPages();
-  List({"欢迎页面", "安装协议"});
+  List({page_names::kWelcome, page_names::kAgreement});
   TFrmSetup frame;
   answers = {IDNO, IDYES};
   // The question comes up on the welcome page and again after No.
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, Closing,
 
 TEST_F(WizardFrame, NothingClosesTheWizardDuringTheRunNorOnceTheFinishPageShows) {
   UseStandInPages();
-  List({"欢迎页面", "安装进程", "安装结束"});
+  List({page_names::kWelcome, page_names::kProgress, page_names::kFinish});
   TFrmSetup frame;
   std::unique_ptr<ui::TTimer> probe;
   bool shownAfterRun = false;
@@ -326,7 +326,7 @@ TEST_F(WizardFrame, QuitSetupClosesWithoutAsking) {
 
 TEST_F(WizardFrame, AnErrorOfTheRunEndsTheWizardWithoutAQuestion) {
   UseStandInPages();
-  List({"欢迎页面", "安装进程", "安装结束"});
+  List({page_names::kWelcome, page_names::kProgress, page_names::kFinish});
   TFrmSetup frame;
   onEnter = [&](int row) {
     if (row == 0) PostClick(frame.bNext);
@@ -340,7 +340,7 @@ TEST_F(WizardFrame, AnErrorOfTheRunEndsTheWizardWithoutAQuestion) {
 
 TEST_F(WizardFrame, TheInstallFolderRuleRefusesChineseInTheChosenFolder) {
   UseStandInPages();
-  List({"安装文件夹", "确认安装"});
+  List({page_names::kInstallFolder, page_names::kReady});
   struct {
     const char* rule;
     const char* folder;
@@ -349,8 +349,8 @@ TEST_F(WizardFrame, TheInstallFolderRuleRefusesChineseInTheChosenFolder) {
                {"否", "C:\\软件", false}, {"是的", "C:\\软件", false}};
   for (const auto& c : cases) {
     engine->FInfo->FInfoList.clear();
-    List({"安装文件夹", "确认安装"});
-    AddSetting("安装文件夹", "安装路径不能有中文名称", c.rule, 1);
+    List({page_names::kInstallFolder, page_names::kReady});
+    AddSetting(page_names::kInstallFolder, "安装路径不能有中文名称", c.rule, format::info_kind::kPage);
     engine->FParms.InstallDir = c.folder;
     questions.clear();
     TFrmSetup frame;
@@ -370,7 +370,7 @@ TEST_F(WizardFrame, TheInstallFolderRuleRefusesChineseInTheChosenFolder) {
 // it goes on with the canonical folder.
 TEST_F(WizardFrame, AnUnusableTypedFolderKeepsTheInstallFolderPage) {
   UseStandInPages();
-  List({"安装文件夹", "确认安装"});
+  List({page_names::kInstallFolder, page_names::kReady});
   engine->FParms.InstallDir = "C:\\Before";
   TFrmSetup frame;
   frame.FormShow();
@@ -393,8 +393,8 @@ TEST_F(WizardFrame, AnUnusableTypedFolderKeepsTheInstallFolderPage) {
 
 TEST_F(WizardFrame, TheStripBelowThePagesShowsTheLastPaintedPicture) {
   RegisterPageClasses();
-  AddSetting("欢迎页面", "图片", WriteFile("bands.jpg", FixtureBytes("bands.jpg")), 1);
-  List({"欢迎页面", "安装结束"});
+  AddSetting(page_names::kWelcome, "图片", WriteFile("bands.jpg", FixtureBytes("bands.jpg")), format::info_kind::kPage);
+  List({page_names::kWelcome, page_names::kFinish});
   TFrmSetup frame;
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   EXPECT_EQ(TCapture(frame).At(100, 320), face);  // no page painted yet
@@ -421,8 +421,8 @@ BOOL WINAPI RecordShellExecute(SHELLEXECUTEINFOW* info) {
 
 TEST_F(WizardFrame, AuthorLinkShowsTheNameAndOpensTheSite) {
   UseStandInPages();
-  AddSetting("", "作者名称", "示例公司", 0);
-  AddSetting("", "作者网站", "http://www.example.test/", 0);
+  AddSetting("", "作者名称", "示例公司", format::info_kind::kGeneral);
+  AddSetting("", "作者网站", "http://www.example.test/", format::info_kind::kGeneral);
   SetShellExecuteForTests(RecordShellExecute);
   gOpened.clear();
   TFrmSetup frame;
@@ -445,14 +445,14 @@ TEST_F(WizardFrame, AuthorLinkWithoutNameIsHiddenAndWithoutSiteOpensNothing) {
   UseStandInPages();
   SetShellExecuteForTests(RecordShellExecute);
   gOpened.clear();
-  AddSetting("", "作者网站", "http://www.example.test/", 0);
+  AddSetting("", "作者网站", "http://www.example.test/", format::info_kind::kGeneral);
   {
     TFrmSetup frame;
     EXPECT_FALSE(frame.Label1.Visible());
   }
   engine->FInfo->FInfoList.clear();
-  AddSetting("", "产品名称", "测试软件", 0);
-  AddSetting("", "作者名称", "示例公司", 0);
+  AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
+  AddSetting("", "作者名称", "示例公司", format::info_kind::kGeneral);
   TFrmSetup frame;
   EXPECT_TRUE(frame.Label1.Visible());
   frame.Label1.Click();
@@ -461,9 +461,9 @@ TEST_F(WizardFrame, AuthorLinkWithoutNameIsHiddenAndWithoutSiteOpensNothing) {
 
 TEST_F(WizardFrame, TabReachesOnlyTheCurrentPageAndTheButtons) {
   RegisterPageClasses();
-  AddSetting("安装结束", "启动应用程序", "运行程序,C:\\app.exe", 1);
+  AddSetting(page_names::kFinish, "启动应用程序", "运行程序,C:\\app.exe", format::info_kind::kPage);
   engine->InitProcessParms();
-  List({"欢迎页面", "安装结束"});
+  List({page_names::kWelcome, page_names::kFinish});
   TFrmSetup frame;
   frame.Show();  // shows the welcome row
   HWND finishPage = frame.PageOf(TFrmSetup::kFinishRow)->Handle();
@@ -489,11 +489,11 @@ TEST_F(WizardFrame, TabReachesOnlyTheCurrentPageAndTheButtons) {
 
 TEST_F(WizardFrame, EnterOnAFinishOptionPressesFinish) {
   RegisterPageClasses();
-  AddSetting("安装结束", "启动应用程序", "运行程序,C:\\app.exe", 1);
-  AddSetting("安装结束", "设置默认主页", "设为主页,http://www.example.test/", 1);
-  AddSetting("安装结束", "启动Readme文件", "说明,C:\\readme.txt", 1);
+  AddSetting(page_names::kFinish, "启动应用程序", "运行程序,C:\\app.exe", format::info_kind::kPage);
+  AddSetting(page_names::kFinish, "设置默认主页", "设为主页,http://www.example.test/", format::info_kind::kPage);
+  AddSetting(page_names::kFinish, "启动Readme文件", "说明,C:\\readme.txt", format::info_kind::kPage);
   engine->InitProcessParms();
-  List({"欢迎页面", "安装结束"});
+  List({page_names::kWelcome, page_names::kFinish});
   TFrmSetup frame;
   auto* finish = dynamic_cast<TfrmFinishIns*>(frame.PageOf(TFrmSetup::kFinishRow));
   ASSERT_NE(finish, nullptr);

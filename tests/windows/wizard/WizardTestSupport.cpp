@@ -110,7 +110,7 @@ void WizardTest::UseLanguagePack(const std::string& ini) {
   TCOMPILE_FILE_DATA pack;
   pack.FileNo = 7;
   pack.FileName = WriteFile("language.ini", ini);
-  pack.FileType = 4;
+  pack.FileType = format::file_type::kLanguagePack;
   engine->FInfo->FFileList.push_back(pack);
 }
 
