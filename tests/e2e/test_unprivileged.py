@@ -214,6 +214,33 @@ class Unprivileged(harness.E2ETestCase):
         self.assertIn("未运行（非管理员可以更改它）：" + APP + "\\run.exe", log)
         self.assertIn("退出代码：7", log)
 
+    def test_serverconfig_where_only_administrators_may_write_says_why_it_cannot_save(self):
+        # Installed as programs are, in a folder only administrators may change, serverconfig
+        # started by a user cannot write aa.dll beside itself at its first start: it says why,
+        # and what to do.
+        program = pathlib.Path(os.environ.get("E2E_SERVERCONFIG",
+                                              str(harness.ROOT / "build/win64/serverconfig/serverconfig.exe")))
+        prefix = harness.fresh_prefix()
+        host = harness.Installed(prefix, None, "").host
+        kept = [host(LOCKED)]
+        self.installs.append(harness.Installed(prefix, None, "", USER, kept))
+        root_owned(host(LOCKED), 0o755)
+        root_owned(host(LOCKED + "\\serverconfig.exe"), 0o755, program.read_bytes())
+        run = walk.Walk(prefix, [LOCKED + "\\serverconfig.exe"], self.id(), 180, USER, kept,
+                        env={"WINEDEBUG": "-all,trace+msgbox"})
+        try:
+            run.press(walk.Key("Return", "错误", closes=True))
+            run.press(walk.Key("alt+F4", "Korvel软件服务器设置", closes=True))
+            run.finish()
+            output = run.output()
+        finally:
+            run.close()
+        boxes = message_box_texts(output)
+        self.assertEqual(len(boxes), 1, output)
+        self.assertTrue(boxes[0].startswith("保存失败。\r\n\r\n没有权限写入“" + LOCKED + "\\aa.dll”：这个文件夹只允许管理员更改。"),
+                        boxes[0])
+        self.assertFalse(host(LOCKED + "\\aa.dll").exists())
+
     def uninstall_answering_its_boxes(self, installed, uninstaller):
         """Runs the uninstaller without /S on a screen of its own, answers its question with Yes and
         its closing message with OK; returns its exit code, output and the texts of its boxes."""
