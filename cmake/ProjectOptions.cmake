@@ -16,6 +16,15 @@ if(WIN32)
   # The static runtime and the static libraries bring whole objects of which a program uses a
   # part: the linker drops the sections nothing refers to (about 45 KB of setup.exe).
   target_link_options(project_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wl,--gc-sections>)
+  # 32-bit: system functions are called by name ("call _MessageBoxW@16"), not through their
+  # import pointer ("call *__imp__MessageBoxW@16"). binutils' i686 delay-load libraries leave the
+  # address slot of a function reached only through its import pointer at zero (the thunk that
+  # loads the DLL is never linked in), so setup's first window call jumped to address 0. A call
+  # by name links the thunk; with ordinary import libraries it costs one jump.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_compile_definitions(project_options INTERFACE
+      [=[DECLSPEC_IMPORT=__attribute__((visibility("hidden")))]=])
+  endif()
 endif()
 
 if(ENABLE_SANITIZERS AND NOT WIN32)

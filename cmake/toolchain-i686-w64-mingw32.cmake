@@ -1,4 +1,4 @@
-# 32-bit Windows build: the shipped product. Built only; this machine cannot run 32-bit code.
+# 32-bit Windows build: the shipped product, run under Wine's WoW64 like the 64-bit build.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(MINGW_TRIPLET i686-w64-mingw32)

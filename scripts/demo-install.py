@@ -12,16 +12,20 @@ import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
+PKGTOOL = pathlib.Path(os.environ.get("DEMO_BUILD_NATIVE", ROOT / "build" / "native")).resolve() / "tools" / "pkgtool" / "pkgtool"
+# The Windows build to install (scripts/demo picks the 32-bit product where it runs).
+WINDOWS_BUILD = pathlib.Path(os.environ.get("DEMO_BUILD_WINDOWS", ROOT / "build" / "win32")).resolve()
+SETUP = WINDOWS_BUILD / "setup" / "setup.exe"
+MODULES = WINDOWS_BUILD / "modules"
+# The harness tells the build by its setup.exe: where a 32-bit program's files and keys land.
+os.environ["E2E_SETUP"] = str(SETUP)
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 import harness  # noqa: E402
 import uninstall_log  # noqa: E402
 import walk  # noqa: E402
 
 SAMPLE = ROOT / "tests" / "fixtures" / "demo" / "demo.json"
-PKGTOOL = pathlib.Path(os.environ.get("DEMO_BUILD_NATIVE", ROOT / "build" / "native")).resolve() / "tools" / "pkgtool" / "pkgtool"
-SETUP = pathlib.Path(os.environ.get("DEMO_BUILD_WIN64", ROOT / "build" / "win64")).resolve() / "setup" / "setup.exe"
-MODULES = pathlib.Path(os.environ.get("DEMO_BUILD_WIN64", ROOT / "build" / "win64")).resolve() / "modules"
-APP = "C:\\Program Files\\示例记事本"
+APP = harness.PROGRAM_FILES + "\\示例记事本"
 UNINSTALLER = APP + "\\卸载 示例记事本.exe"
 USER_DIR = "%USERPROFILE%"  # the user's profile folder, taken from the prefix (harness.Installed.expand)
 PROGRAMS = USER_DIR + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\示例记事本"
@@ -155,7 +159,7 @@ def run(options, work, made):
     subprocess.run([str(PKGTOOL), "build", str(manifest), "-o", str(installer), "--stub", str(SETUP),
                     "--method", options.method, "--modules-dir", str(MODULES)], check=True)
     print(f"   {installer.name}: {installer.stat().st_size} bytes "
-          f"(setup.exe {SETUP.stat().st_size} bytes + package)")
+          f"({harness.TARGET} setup.exe {SETUP.stat().st_size} bytes + package)")
 
     template = harness.fresh_prefix()
     files_before, keys_before = harness.snapshot(template)
@@ -178,7 +182,7 @@ def run(options, work, made):
                 "HKEY_CURRENT_USER\\Software\\示例软件工作室\\示例记事本"):
         for name, (kind, data) in installed.registry(key).items():
             shown = data.hex(" ") if isinstance(data, bytes) else data
-            print(f"  {key}\\{name} = {kind} {shown}")
+            print(f"  {harness.registry_view(key)}\\{name} = {kind} {shown}")
     print("== shortcuts")
     for folder in (PROGRAMS, DESKTOP):
         for path in sorted(p for p in installed.host(folder).glob("*") if p.suffix in (".lnk", ".url")):
@@ -187,9 +191,9 @@ def run(options, work, made):
                 print(f"  {shown}\n      {link_target(path)}")
             else:
                 print(f"  {shown}\n      {path.read_bytes().decode('gbk').strip()!r}")
-    print("== Windows uninstall entry")
     key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" \
           "5B0C6E2A-3F1D-4C8B-9E7A-2D4F6A8C0E1B"
+    print(f"== Windows uninstall entry ({harness.registry_view(key)})")
     for name, (kind, data) in installed.registry(key).items():
         print(f"  {name} = {data}")
     print("== uninstall log")

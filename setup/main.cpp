@@ -5,6 +5,7 @@
 
 #include "engine/ProgramStart.h"
 #include "engine/UserInterfaceStart.h"
+#include "win32/CrashExit.h"
 #include "win32/Handles.h"
 #include "settings/SetupCommandLine.h"
 #include "win32/GbkWide.h"
@@ -31,6 +32,7 @@ std::string CommandLineArgumentsText() { return std::string(ArgumentsOfCommandLi
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  crashexit::Install(static_cast<unsigned>(SetupExitCode::Failed), "setup");
   RestrictDllSearchToSystemFolder();
   // OLE and the common controls start with the first window or message box (see
   // UserInterfaceStart.h): a run that shows nothing never loads the display driver.

@@ -14,6 +14,7 @@
 #include "ShellFolders.h"
 #include "UninstallTexts.h"
 #include "Uninstaller.h"
+#include "win32/CrashExit.h"
 #include "win32/GbkWide.h"
 #include "win32/ProgramStart.h"
 
@@ -78,6 +79,7 @@ void TellBox(const std::string& message, const std::string& caption, bool proble
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  crashexit::Install(static_cast<unsigned>(TUninstallExit::Failed), "uninstall");
   RestrictDllSearchToSystemFolder();
   try {
     const std::string self = OwnPath();

@@ -5,7 +5,9 @@
 #include <objbase.h>
 #include <ole2.h>
 #include <oleauto.h>
+#include <shtypes.h>
 
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -72,6 +74,12 @@ class Variant {
  private:
   VARIANT value_;
 };
+
+// An item identifier list from the shell's task allocator.
+struct PidlFree {
+  void operator()(ITEMIDLIST* pidl) const { CoTaskMemFree(pidl); }
+};
+using UniquePidl = std::unique_ptr<ITEMIDLIST, PidlFree>;
 
 // COM initialised for this thread (apartment-threaded, as the shell objects and user-interface
 // threads need) while alive.

@@ -2,12 +2,13 @@
 
 #include <windows.h>
 
-#include <oleauto.h>
-#include <shldisp.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
 #include <cstdint>
+#include <iterator>
+#include <memory>
+#include <type_traits>
 
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
@@ -19,51 +20,10 @@
 
 namespace {
 
-// A BSTR freed with SysFreeString.
-class UniqueBstr {
- public:
-  UniqueBstr() = default;
-  explicit UniqueBstr(const std::wstring& text)
-      : bstr_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-  ~UniqueBstr() { SysFreeString(bstr_); }
-  UniqueBstr(const UniqueBstr&) = delete;
-  UniqueBstr& operator=(const UniqueBstr&) = delete;
-
-  BSTR Get() const { return bstr_; }
-  BSTR* Receive() {
-    SysFreeString(bstr_);
-    bstr_ = nullptr;
-    return &bstr_;
-  }
-  std::wstring Text() const { return bstr_ != nullptr ? std::wstring(bstr_, SysStringLen(bstr_)) : std::wstring(); }
-
- private:
-  BSTR bstr_ = nullptr;
+struct MenuDestroy {
+  void operator()(HMENU menu) const { DestroyMenu(menu); }
 };
-
-// A VARIANT cleared with VariantClear.
-class UniqueVariant {
- public:
-  UniqueVariant() { VariantInit(&variant_); }
-  ~UniqueVariant() { VariantClear(&variant_); }
-  UniqueVariant(const UniqueVariant&) = delete;
-  UniqueVariant& operator=(const UniqueVariant&) = delete;
-
-  static void FromText(UniqueVariant& out, const std::wstring& text) {
-    VariantClear(&out.variant_);
-    out.variant_.vt = VT_BSTR;
-    out.variant_.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  }
-  static void FromIndex(UniqueVariant& out, LONG index) {
-    VariantClear(&out.variant_);
-    out.variant_.vt = VT_I4;
-    out.variant_.lVal = index;
-  }
-  const VARIANT& Get() const { return variant_; }
-
- private:
-  VARIANT variant_;
-};
+using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroy>;
 
 std::string HresultText(HRESULT result) { return SystemErrorText(static_cast<DWORD>(result)); }
 
@@ -115,36 +75,54 @@ std::string CreateUrlShortcut(const std::string& name, const std::string& url, c
   return path;
 }
 
+// The link is pinned through the verb its context menu offers ("锁定到任务栏" on a Chinese Windows
+// 7; later Windows offer programs no such verb and Wine none at all, so nothing happens there).
+// The menu is asked for here rather than through Shell.Application's FolderItem.Verbs, which does
+// the same inside the shell: Wine's Verbs frees the item's identifier list before it hands the
+// item (a pointer into that list) to GetUIObjectOf, a read of freed memory that crashed the
+// 32-bit setup wherever the heap had already reused the block.
 void PinToTaskbar(const std::string& linkPath) {
-  std::string folder = ExtractFilePath(linkPath);
-  // The folder without its trailing backslash, except for a drive root ("C:\").
-  if (folder.size() > 3 && EndsWithBackslash(folder)) folder.pop_back();
   const std::wstring pinVerb = wintext::ToWide("锁定到任务栏");
+  constexpr UINT kFirstCommand = 1;
+  constexpr UINT kLastCommand = 0x7FFF;
 
   ComApartment apartment;
-  ComPtr<IShellDispatch5> shell;
-  if (FAILED(CoCreateInstance(CLSID_Shell, nullptr, CLSCTX_SERVER, IID_IShellDispatch5, shell.ReceiveVoid())) ||
-      !shell) {
+  PIDLIST_ABSOLUTE parsed = nullptr;
+  if (FAILED(systemshell::ParseDisplayName(wintext::ToWide(linkPath).c_str(), nullptr, &parsed, 0, nullptr)) ||
+      parsed == nullptr) {
     return;
   }
-  UniqueVariant folderName;
-  UniqueVariant::FromText(folderName, wintext::ToWide(folder));
-  ComPtr<Folder> shellFolder;
-  if (shell->NameSpace(folderName.Get(), shellFolder.Receive()) != S_OK || !shellFolder) return;
-  UniqueBstr itemName(wintext::ToWide(ExtractFileName(linkPath)));
-  ComPtr<FolderItem> item;
-  if (shellFolder->ParseName(itemName.Get(), item.Receive()) != S_OK || !item) return;
-  ComPtr<FolderItemVerbs> verbs;
-  if (FAILED(item->Verbs(verbs.Receive())) || !verbs) return;
-  LONG count = 0;
-  if (FAILED(verbs->get_Count(&count))) return;
-  for (LONG i = 0; i < count; ++i) {
-    UniqueVariant index;
-    UniqueVariant::FromIndex(index, i);
-    ComPtr<FolderItemVerb> verb;
-    if (FAILED(verbs->Item(index.Get(), verb.Receive())) || !verb) continue;
-    UniqueBstr verbName;
-    if (FAILED(verb->get_Name(verbName.Receive()))) continue;
-    if (verbName.Text().find(pinVerb) != std::wstring::npos) verb->DoIt();
+  const UniquePidl itemList(parsed);
+  ComPtr<IShellFolder> folder;
+  PCUITEMID_CHILD item = nullptr;  // points into itemList, which outlives every use of it
+  if (FAILED(systemshell::BindToParent(itemList.get(), IID_IShellFolder, folder.ReceiveVoid(), &item)) || !folder) {
+    return;
+  }
+  ComPtr<IContextMenu> menu;
+  if (FAILED(folder->GetUIObjectOf(nullptr, 1, &item, IID_IContextMenu, nullptr, menu.ReceiveVoid())) || !menu) {
+    return;
+  }
+  const UniqueMenu popup(CreatePopupMenu());
+  if (!popup || FAILED(menu->QueryContextMenu(popup.get(), 0, kFirstCommand, kLastCommand, CMF_NORMAL))) return;
+
+  const int count = GetMenuItemCount(popup.get());
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[256] = {};
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STRING | MIIM_FTYPE;
+    info.dwTypeData = text;
+    info.cch = static_cast<UINT>(std::size(text));
+    if (!GetMenuItemInfoW(popup.get(), static_cast<UINT>(i), TRUE, &info) || (info.fType & MFT_SEPARATOR) != 0) {
+      continue;
+    }
+    if (info.wID < kFirstCommand || info.wID > kLastCommand) continue;
+    if (std::wstring(text).find(pinVerb) == std::wstring::npos) continue;
+    CMINVOKECOMMANDINFO invoke = {};
+    invoke.cbSize = sizeof invoke;
+    invoke.lpVerb = MAKEINTRESOURCEA(info.wID - kFirstCommand);
+    invoke.nShow = SW_SHOWNORMAL;
+    menu->InvokeCommand(&invoke);
+    return;
   }
 }

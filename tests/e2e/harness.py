@@ -3,7 +3,7 @@ and look at what landed where.
 
 Paths come from the environment (ctest sets them):
   E2E_PKGTOOL   the native pkgtool
-  E2E_SETUP     setup.exe (64-bit build)
+  E2E_SETUP     setup.exe of the build under test (32-bit or 64-bit; TARGET says which)
   E2E_MODULES   the Windows build's modules folder (decompressor, codec, player)
   E2E_UNINSTALLER  the uninstaller program to carry (optional)
 """
@@ -23,6 +23,39 @@ PKGTOOL = os.environ.get("E2E_PKGTOOL", str(ROOT / "build/native/tools/pkgtool/p
 SETUP = os.environ.get("E2E_SETUP", str(ROOT / "build/win64/setup/setup.exe"))
 MODULES = os.environ.get("E2E_MODULES", str(ROOT / "build/win64/modules"))
 UNINSTALLER = os.environ.get("E2E_UNINSTALLER", "")
+
+
+def pe_machine(path) -> int:
+    """The machine field of a PE file's header (0x14c for 32-bit, 0x8664 for 64-bit); 0 when the
+    file is missing or no PE file."""
+    try:
+        data = pathlib.Path(path).read_bytes()[:4096]
+        header = int.from_bytes(data[0x3C:0x40], "little")
+        return int.from_bytes(data[header + 4:header + 6], "little") if data[header:header + 4] == b"PE\0\0" else 0
+    except OSError:
+        return 0
+
+
+# The build under test, "win32" (the product) or "win64": the one setup.exe belongs to.
+TARGET = os.environ.get("E2E_TARGET") or ("win32" if pe_machine(SETUP) == 0x14C else "win64")
+IS_32BIT = TARGET == "win32"
+
+# What a program of the build under test sees on 64-bit Windows: a 32-bit program's Program Files
+# is "Program Files (x86)", and its HKLM\SOFTWARE is the 32-bit view, kept under Wow6432Node.
+PROGRAM_FILES = "C:\\Program Files (x86)" if IS_32BIT else "C:\\Program Files"
+_SOFTWARE = "HKEY_LOCAL_MACHINE\\SOFTWARE\\"
+
+
+def registry_view(key: str) -> str:
+    """Where a key that a program of the build under test names lies in the 64-bit registry:
+    HKEY_LOCAL_MACHINE\\SOFTWARE\\X is HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\X for a 32-bit
+    program (its classes, HKEY_CURRENT_USER and the other roots are not redirected)."""
+    if not IS_32BIT or not key.upper().startswith(_SOFTWARE.upper()):
+        return key
+    rest = key[len(_SOFTWARE):]
+    if rest.upper().startswith("WOW6432NODE\\") or rest.upper() == "CLASSES" or rest.upper().startswith("CLASSES\\"):
+        return key
+    return _SOFTWARE + "Wow6432Node\\" + rest
 
 
 
@@ -139,7 +172,12 @@ class Installed:
         return wait_for_prefix(self.prefix, timeout, self.user)
 
     def registry(self, key: str) -> dict:
-        """The values of one key as {name: (type, data)}; '@' is the default value. {} when absent."""
+        """The values of one key, named as the program under test names it (registry_view), as
+        {name: (type, data)}; '@' is the default value. {} when absent."""
+        return self.registry_raw(registry_view(key))
+
+    def registry_raw(self, key: str) -> dict:
+        """registry() of a key named as the 64-bit registry names it, with no view applied."""
         export = self.prefix / "drive_c" / "export.reg"
         result = self.wine("regedit", "/e", "C:\\export.reg", key)
         if result.returncode != 0 or not export.exists():
@@ -233,13 +271,10 @@ DEPS_DIR = pathlib.Path(os.environ.get("DEPS_DIR", pathlib.Path.home() / ".cache
 
 
 def fresh_prefix() -> pathlib.Path:
-    """A copy of the Wine runner's template prefix, made as the runner makes its own."""
-    subprocess.run([str(WINE_RUN), "--make-template"], check=True)
-    template = pathlib.Path(os.environ.get("WINE_TEMPLATE", DEPS_DIR / "wine-template"))
+    """A copy of the Wine runner's template prefix, made by the runner as it makes its own."""
     prefix = pathlib.Path(tempfile.mkdtemp(prefix="e2e-prefix-"))
     prefix.rmdir()
-    subprocess.run(["cp", "-a", str(template), str(prefix)], check=True)
-    (prefix / ".ready").rename(prefix / ".template-version")
+    subprocess.run([str(WINE_RUN), "--copy-template", str(prefix)], check=True)
     return prefix
 
 

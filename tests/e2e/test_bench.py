@@ -13,6 +13,8 @@ import harness
 BENCH = harness.ROOT / "scripts" / "bench"
 
 
+@unittest.skipIf(harness.IS_32BIT, "the bench script's own behaviour does not depend on the build under test:"
+                 " it is tested once, with the 64-bit build's end-to-end tests")
 class Bench(unittest.TestCase):
     def setUp(self):
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="bench test "))

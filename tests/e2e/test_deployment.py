@@ -52,7 +52,7 @@ class Deployment(harness.E2ETestCase):
         installed = self.install(pkg.build(), "/s", "/LOG=C:\\deploy.log", "/D=" + folder, timeout=NO_WINDOW_TIMEOUT)
         self.assertEqual(installed.exit_code, DONE, installed.output)
         self.assertEqual(installed.host(folder + "\\app.exe").read_bytes(), b"MZ application")
-        self.assertFalse(installed.host("C:\\Program Files\\" + PRODUCT).exists())
+        self.assertFalse(installed.host(harness.PROGRAM_FILES + "\\" + PRODUCT).exists())
         self.assertEqual(installed.registry("HKEY_LOCAL_MACHINE\\SOFTWARE\\示例公司\\示例软件")["InstallDir"][1], folder)
 
         log = installed.host("C:\\deploy.log").read_text(encoding="utf-8")
@@ -112,7 +112,7 @@ class Deployment(harness.E2ETestCase):
                 self.assertEqual(installed.exit_code, code, installed.output)
                 for message in messages:
                     self.assertIn(message, installed.output)
-                self.assertFalse(installed.host("C:\\Program Files\\" + PRODUCT).exists())
+                self.assertFalse(installed.host(harness.PROGRAM_FILES + "\\" + PRODUCT).exists())
 
     def test_a_run_killed_part_way_leaves_its_log_up_to_that_point(self):
         pkg = self.package()

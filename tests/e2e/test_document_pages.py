@@ -9,7 +9,7 @@ import walk
 
 PRODUCT = "协议测试"
 WIZARD = walk.wizard_caption(PRODUCT)
-APP = "C:\\Program Files\\" + PRODUCT
+APP = harness.PROGRAM_FILES + "\\" + PRODUCT
 LOG = APP + "\\卸载.log"
 KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\示例公司\\" + PRODUCT
 PAGES = ("欢迎页面", "安装协议", "软件使用说明", "开始菜单文件夹", "安装组件包", "安装文件夹", "附加任务", "确认安装",

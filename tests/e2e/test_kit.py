@@ -46,12 +46,12 @@ class Kit(harness.E2ETestCase):
         self.assertEqual(built[:checksum] + built[checksum + 4:len(stub)], stub[:checksum] + stub[checksum + 4:])
         self.assertIn("all sound", self.run_in(fresh, "bin/pkgtool", "verify", "app-setup.exe"))
 
-        # The demo package for the build Wine can run, and installed there.
+        # The demo package for the build under test, and installed there.
         shutil.copytree(DEMO, fresh / "demo")
-        self.run_in(fresh, "bin/pkgtool", "build", "demo/demo.json", "-o", "out/demo-setup.exe", "--target", "win64")
+        self.run_in(fresh, "bin/pkgtool", "build", "demo/demo.json", "-o", "out/demo-setup.exe", "--target", harness.TARGET)
         installed = self.install(fresh / "out" / "demo-setup.exe")
         self.assertEqual(installed.exit_code, 0, installed.output)
-        self.assertEqual(installed.host("C:\\Program Files\\示例记事本\\notepad.exe").read_bytes(),
+        self.assertEqual(installed.host(harness.PROGRAM_FILES + "\\示例记事本\\notepad.exe").read_bytes(),
                          (DEMO / "files" / "notepad.exe").read_bytes())
 
 

@@ -20,18 +20,18 @@ class PkgtoolOnWindows(harness.E2ETestCase):
         super().setUp()
         self.prefix = harness.fresh_prefix()
         self.addCleanup(shutil.rmtree, self.prefix, True)
-        # A kit on drive C:: bin\pkgtool.exe and the 64-bit target's stub and modules.
+        # A kit on drive C:: bin\pkgtool.exe and the stub and modules of the build under test.
         modules = pathlib.Path(harness.MODULES)
         parts = {"setup.exe": pathlib.Path(harness.SETUP),
                  "unmxzip.dll": modules / "decompressor" / "unmxzip.dll",
                  "liblzma-5.dll": modules / "decompressor" / "liblzma-5.dll",
                  "player.dll": modules / "player" / "player.dll",
                  "uninstall.exe": modules.parent / "uninstaller" / "uninstall.exe"}
-        (self.host(KIT) / "win64").mkdir(parents=True)
+        (self.host(KIT) / harness.TARGET).mkdir(parents=True)
         (self.host(KIT) / "bin").mkdir()
         shutil.copy(PKGTOOL_EXE, self.host(KIT) / "bin" / "pkgtool.exe")
         for name, source in parts.items():
-            shutil.copy(source, self.host(KIT) / "win64" / name)
+            shutil.copy(source, self.host(KIT) / harness.TARGET / name)
         self.parts = parts
         shutil.copytree(DEMO, self.host(WORK) / "demo")
 
@@ -46,7 +46,7 @@ class PkgtoolOnWindows(harness.E2ETestCase):
 
     def test_builds_dumps_verifies_and_extracts_the_demo_package(self):
         installer = WORK + "\\输出 目录\\演示 安装.exe"
-        self.assertIn("wrote", self.pkgtool("build", WORK + "\\demo\\demo.json", "-o", installer, "--target", "win64"))
+        self.assertIn("wrote", self.pkgtool("build", WORK + "\\demo\\demo.json", "-o", installer, "--target", harness.TARGET))
         # The Linux pkgtool finds it sound (method 1's streams come from different deflaters).
         result = subprocess.run([harness.PKGTOOL, "verify", str(self.host(installer))], capture_output=True)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
@@ -54,7 +54,7 @@ class PkgtoolOnWindows(harness.E2ETestCase):
         # Stored (method 0), it is the same package as the Linux pkgtool writes from the same
         # manifest and parts.
         stored = WORK + "\\输出 目录\\stored.exe"
-        self.pkgtool("build", WORK + "\\demo\\demo.json", "-o", stored, "--target", "win64", "--method", "0")
+        self.pkgtool("build", WORK + "\\demo\\demo.json", "-o", stored, "--target", harness.TARGET, "--method", "0")
         linux = self.work / "linux-setup.exe"
         result = subprocess.run([harness.PKGTOOL, "build", str(DEMO / "demo.json"), "-o", str(linux), "--method", "0",
                                  "--stub", str(self.parts["setup.exe"]), "--modules-dir", harness.MODULES],
@@ -81,7 +81,7 @@ class PkgtoolOnWindows(harness.E2ETestCase):
         self.assertIn("shortcuts to notepad.exe", out)
         manifest = json.loads(self.host(WORK + "\\应用.json").read_text(encoding="utf-8"))
         self.assertEqual(manifest["Files"][0]["Folder"], "记事本 程序")
-        self.pkgtool("build", WORK + "\\应用.json", "-o", WORK + "\\记事本 安装.exe", "--target", "win64")
+        self.pkgtool("build", WORK + "\\应用.json", "-o", WORK + "\\记事本 安装.exe", "--target", harness.TARGET)
         dump = json.loads(self.pkgtool("dump", WORK + "\\记事本 安装.exe"))
         names = sorted(f["FileName"] for f in dump["Files"] if f["FileType"] == 0)
         self.assertEqual(names, ["记事本 程序\\data\\config.ini", "记事本 程序\\data\\words.txt",

@@ -8,7 +8,7 @@ import unittest
 import harness
 import uninstall_log
 
-PROGRAM_FILES = "C:\\Program Files"
+PROGRAM_FILES = harness.PROGRAM_FILES
 APP = PROGRAM_FILES + "\\示例软件"
 READONLY, HIDDEN, OVERWRITE, AUTORUN = 0x0100, 0x0200, 0x0004, 0x0001
 BIG = bytes((i * 7 + i // 5000) % 251 for i in range(6 * 1024 * 1024 + 123))
@@ -81,6 +81,9 @@ class SilentInstall(harness.E2ETestCase):
         self.assertEqual(values["@"], ("REG_SZ", "默认值 C:\\windows"))
         self.assertEqual(values["Count"], ("REG_DWORD", 0xFFFFFFFF))
         self.assertEqual(values["Blob"], ("REG_BINARY", bytes([0xAB, 0xC0])))
+        if harness.IS_32BIT:
+            # A 32-bit setup sees the 32-bit view of HKLM\SOFTWARE: nothing lands in the 64-bit one.
+            self.assertEqual(installed.registry_raw("HKEY_LOCAL_MACHINE\\SOFTWARE\\示例公司\\示例软件"), {})
         run = installed.registry("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run")
         self.assertEqual(run["app.exe"], ("REG_SZ", '"' + APP + '\\app.exe"'))
 
@@ -125,6 +128,27 @@ class SilentInstall(harness.E2ETestCase):
         self.assertIn(("我的电脑\\HKEY_LOCAL_MACHINE\\SOFTWARE\\示例公司\\示例软件", "InstallDir"), log["regs"])
         self.assertIn(("我的电脑\\HKEY_CURRENT_USER\\Software\\示例公司\\仅键", ""), log["regs"])
         self.assertEqual(log["texts"], "")
+
+    def test_a_quick_launch_shortcut_installs_whatever_the_size_of_the_environment(self):
+        # Pinning the quick-launch link once read freed memory inside the shell (Wine's), which
+        # crashed the 32-bit setup only where the heap had reused the block: the process's memory
+        # layout decides, and the size of its environment block moves it.
+        pkg = self.package()
+        pkg.setting("", "产品名称", "布局测试")
+        pkg.setting("安装文件夹", "默认安装路径", "%PROGRAMFILES%\\%产品名称%")
+        pkg.setting("附加任务", "创建快速启动栏快捷方式", "是")
+        pkg.file("app.exe", b"MZ application", "操作系统\\默认安装文件夹", flags=OVERWRITE,
+                 build_path="D:\\build\\app.exe")
+        pkg.shortcut("快速启动栏", "布局测试", "D:\\build\\app.exe")
+        program = pkg.build()
+        quick_launch = "%USERPROFILE%\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\布局测试.lnk"
+        for padding in (0, 1, 2, 3, 5, 8, 13, 61, 509, 4093):
+            with self.subTest(padding=padding):
+                installed = self.install(program, "/S", env={"E2E_LAYOUT_PADDING": "x" * padding})
+                self.assertEqual(installed.exit_code, 0, installed.output)
+                self.assertTrue(installed.host(quick_launch).exists())
+                self.assertTrue(installed.host(harness.PROGRAM_FILES + "\\布局测试\\app.exe").exists())
+                installed.remove()
 
     def test_every_method_installs_the_same_bytes(self):
         for method in (0, 1, 2):

@@ -9,7 +9,7 @@ import harness
 import uninstall_log
 
 NAME = "测试 应用"
-APP = "C:\\Program Files\\" + NAME
+APP = harness.PROGRAM_FILES + "\\" + NAME
 PROGRAMS = "%USERPROFILE%\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\" + NAME
 DESKTOP = "%USERPROFILE%\\Desktop"
 UNINSTALL_LIST = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"

@@ -8,7 +8,7 @@ import harness
 from walk import Key, walk_installer, wizard_caption
 
 PRODUCT = "选择测试"
-DEFAULT_DIR = "C:\\Program Files\\" + PRODUCT
+DEFAULT_DIR = harness.PROGRAM_FILES + "\\" + PRODUCT
 MARKER = os.environ.get("E2E_MARKER", "")
 CHOICE_PAGES = ["欢迎页面", "开始菜单文件夹", "安装组件包", "安装文件夹", "附加任务", "确认安装", "安装进程", "安装结束"]
 

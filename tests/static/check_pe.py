@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Static checks of the Windows build outputs that the tests under Wine cannot see.
 
-The shipped product is the 32-bit build, which this machine cannot run. What only that build can
-get wrong is checked on the files themselves:
+Both builds also run under Wine, but a run shows a fault only where it reaches it; what the files
+must hold is checked on the files themselves:
   * every .exe/.dll of the win32 build is a 32-bit PE (machine 0x14c), of win64 a 64-bit one (0x8664);
   * the named exports of the modules are undecorated on both targets (no "name@20");
   * the programs import nothing but system DLLs (the static runtime leaves no mingw DLL behind);
   * setup imports no function of Windows Vista or later that it looks up at run time instead, so
     that it still starts on Windows XP;
   * setup delay-loads the window and COM libraries (a silent install never loads them) and
-    imports none of them the ordinary way.
+    imports none of them the ordinary way;
+  * every address slot of every delay-load descriptor points into a code section of its image
+    (the load thunk it starts with): a zero slot is a jump to address 0 at the first call.
 
 usage: check_pe.py BUILD_ROOT       (the folder holding win32/ and win64/)
 """
@@ -74,8 +76,36 @@ def outputs(build: pathlib.Path):
         yield path
 
 
+class DelayImport:
+    """One delay-load descriptor: the DLL, its functions by name, the initial address slots and
+    where they lie (the address table's address relative to the image)."""
+
+    def __init__(self, dll, functions, slots, address_table):
+        self.dll, self.functions, self.slots, self.address_table = dll, functions, slots, address_table
+
+
+def code_ranges(pe):
+    """The [start, end) address ranges (relative to the image) of the executable sections."""
+    executable = 0x20000000  # IMAGE_SCN_MEM_EXECUTE
+    return [(s.VirtualAddress, s.VirtualAddress + max(s.Misc_VirtualSize, s.SizeOfRawData))
+            for s in pe.sections if s.Characteristics & executable]
+
+
+def unfilled_slots(pe, delayed):
+    """(DLL, function, slot value) of every delay-load address slot that does not point into a
+    code section of the image."""
+    base, ranges = pe.OPTIONAL_HEADER.ImageBase, code_ranges(pe)
+    bad = []
+    for entry in delayed:
+        for function, value in zip(entry.functions, entry.slots):
+            rva = value - base
+            if not any(start <= rva < end for start, end in ranges):
+                bad.append((entry.dll, function, value))
+    return bad
+
+
 def delay_imports(pe):
-    """The delay-load descriptors of a program as (DLL name, [function names]).
+    """The delay-load descriptors of a program as DelayImport values.
 
     The GNU linker leaves the data directory entry of delay imports empty, so the descriptors
     (eight 32-bit fields: attributes 1 for addresses relative to the image, DLL name, module
@@ -101,16 +131,22 @@ def delay_imports(pe):
             dll = text_at(name)
             if not dll.lower().endswith(b".dll") or not dll.isascii():
                 continue
-            functions = []
-            entry = name_table
-            while entry + pointer <= size:
-                thunk = int.from_bytes(image[entry:entry + pointer], "little")
+            # The name table and the address table run side by side, one pointer-sized entry a
+            # function, up to the name table's zero entry.
+            functions, slots = [], []
+            index = 0
+            while name_table + (index + 1) * pointer <= size and address_table + (index + 1) * pointer <= size:
+                at = index * pointer
+                thunk = int.from_bytes(image[name_table + at:name_table + at + pointer], "little")
                 if thunk == 0:
                     break
-                if not thunk & ordinal_flag and thunk + 2 < size:
+                if thunk & ordinal_flag or thunk + 2 >= size:
+                    functions.append(f"#{thunk & 0xFFFF}")
+                else:
                     functions.append(text_at(thunk + 2).decode("ascii", "replace"))
-                entry += pointer
-            found.append((dll.decode().lower(), functions))
+                slots.append(int.from_bytes(image[address_table + at:address_table + at + pointer], "little"))
+                index += 1
+            found.append(DelayImport(dll.decode().lower(), functions, slots, address_table))
     return found
 
 
@@ -118,39 +154,49 @@ def check(build: pathlib.Path, machine: int, problems: list) -> int:
     count = 0
     for path in outputs(build):
         count += 1
-        pe = pefile.PE(str(path), fast_load=True)
-        pe.parse_data_directories(directories=[
-            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"],
-            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_EXPORT"]])
-        if pe.FILE_HEADER.Machine != machine:
-            problems.append(f"{path}: machine 0x{pe.FILE_HEADER.Machine:x}, expected 0x{machine:x}")
-        if path.name in THIRD_PARTY:
-            continue
-        is_setup = path.name.lower() == "setup.exe"
-        imports = [(entry.dll.decode().lower(), [f.name.decode() for f in entry.imports if f.name])
-                   for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])]
-        delayed = delay_imports(pe)
-        for dll, functions in imports + delayed:
-            if dll not in SYSTEM_DLLS and not dll.startswith("api-ms-win-"):
-                problems.append(f"{path}: imports {dll}, which is not a system DLL")
-            if path.name.lower() in KNOWN_DLLS_ONLY and dll not in KNOWN_DLLS:
-                problems.append(f"{path}: imports {dll}, which Windows may load from the program's folder")
-            if is_setup:
-                for name in set(functions) & LOOKED_UP_AT_RUN_TIME:
-                    problems.append(f"{path}: imports {name} from {dll}, which Windows XP lacks")
-        if is_setup:
-            for dll in DELAY_LOADED_BY_SETUP & {dll for dll, _ in imports}:
-                problems.append(f"{path}: imports {dll} at start instead of delay-loading it")
-            for dll in DELAY_LOADED_BY_SETUP - {dll for dll, _ in delayed}:
-                problems.append(f"{path}: does not delay-load {dll}")
-        wanted = EXPORTS.get(path.name.lower())
-        if wanted:
-            names = {s.name.decode() for s in getattr(pe, "DIRECTORY_ENTRY_EXPORT", None).symbols
-                     if s.name} if hasattr(pe, "DIRECTORY_ENTRY_EXPORT") else set()
-            missing = wanted - names
-            if missing:
-                problems.append(f"{path}: exports {sorted(names)}, missing {sorted(missing)}")
+        check_file(path, machine, problems)
     return count
+
+
+def check_file(path: pathlib.Path, machine: int, problems: list):
+    """Adds what is wrong with one program or DLL of a build to `problems`."""
+    pe = pefile.PE(str(path), fast_load=True)
+    pe.parse_data_directories(directories=[
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"],
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_EXPORT"]])
+    if pe.FILE_HEADER.Machine != machine:
+        problems.append(f"{path}: machine 0x{pe.FILE_HEADER.Machine:x}, expected 0x{machine:x}")
+    if path.name in THIRD_PARTY:
+        return
+    is_setup = path.name.lower() == "setup.exe"
+    imports = [(entry.dll.decode().lower(), [f.name.decode() for f in entry.imports if f.name])
+               for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])]
+    delayed = delay_imports(pe)
+    for dll, functions in imports + [(d.dll, d.functions) for d in delayed]:
+        if dll not in SYSTEM_DLLS and not dll.startswith("api-ms-win-"):
+            problems.append(f"{path}: imports {dll}, which is not a system DLL")
+        if path.name.lower() in KNOWN_DLLS_ONLY and dll not in KNOWN_DLLS:
+            problems.append(f"{path}: imports {dll}, which Windows may load from the program's folder")
+        if is_setup:
+            for name in set(functions) & LOOKED_UP_AT_RUN_TIME:
+                problems.append(f"{path}: imports {name} from {dll}, which Windows XP lacks")
+    if is_setup:
+        for dll in DELAY_LOADED_BY_SETUP & {dll for dll, _ in imports}:
+            problems.append(f"{path}: imports {dll} at start instead of delay-loading it")
+        for dll in DELAY_LOADED_BY_SETUP - {d.dll for d in delayed}:
+            problems.append(f"{path}: does not delay-load {dll}")
+    bad = unfilled_slots(pe, delayed)
+    if bad:
+        shown = ", ".join(f"{dll}!{function}=0x{value:x}" for dll, function, value in bad[:5])
+        problems.append(f"{path}: {len(bad)} delay-load address slots point outside the code"
+                        f" (a call through them jumps there): {shown}")
+    wanted = EXPORTS.get(path.name.lower())
+    if wanted:
+        names = {s.name.decode() for s in getattr(pe, "DIRECTORY_ENTRY_EXPORT", None).symbols
+                 if s.name} if hasattr(pe, "DIRECTORY_ENTRY_EXPORT") else set()
+        missing = wanted - names
+        if missing:
+            problems.append(f"{path}: exports {sorted(names)}, missing {sorted(missing)}")
 
 
 def main() -> int:

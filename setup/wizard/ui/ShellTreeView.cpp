@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kIndent = 19;
 
-// An item id list from the shell's task allocator.
-struct PidlFree {
-  void operator()(ITEMIDLIST* pidl) const { CoTaskMemFree(pidl); }
-};
-using UniquePidl = std::unique_ptr<ITEMIDLIST, PidlFree>;
-
 // Bytes of the list up to its terminating zero count, without the terminator.
 std::size_t PidlBytes(const ITEMIDLIST* pidl) {
   std::size_t bytes = 0;
