@@ -71,7 +71,8 @@ class Trust(harness.E2ETestCase):
         shutil.copyfile(MARKER, installed.host(PAYLOAD_EXE))
         shutil.copyfile(PLANTED_DLL, installed.host(PAYLOAD_DLL))
         for key, name, data in ((RUN_KEY, "OtherApp", "C:\\Other\\other.exe"), (POLICY_KEY, "Setting", "1")):
-            result = installed.wine("reg", "add", key, "/v", name, "/d", data, "/f")
+            # Where the build under test sees the key.
+            result = installed.wine("reg", "add", harness.registry_view(key), "/v", name, "/d", data, "/f")
             self.assertEqual(result.returncode, 0, result)
         return installed.host(HOSTS).read_bytes()
 
