@@ -207,3 +207,22 @@ TEST_F(UninstallTrust, TheRecordedInstallFolderIsTheInstallations) {
   EXPECT_TRUE(Listed(other, installed + "\\app.exe", TLeftReason::Outside)) << other.Message;
   EXPECT_TRUE(Exists(installed + "\\app.exe"));
 }
+
+TEST(WriteTrust, ThePathChainRunsFromTheRootDownToTheFile) {
+  // "誠" is D5 5C: its second byte is a backslash's.
+  const std::string trail5C = "\xD5\x5C";
+  const struct {
+    std::string path;
+    std::vector<std::string> chain;
+  } cases[] = {
+      {"C:\\RT\\卸载.log", {"C:\\", "C:\\RT", "C:\\RT\\卸载.log"}},
+      {"C:\\A" + trail5C + "\\b.log", {"C:\\", "C:\\A" + trail5C, "C:\\A" + trail5C + "\\b.log"}},
+      {"C:\\RT\\\\x\\", {"C:\\", "C:\\RT", "C:\\RT\\\\x"}},
+      {"\\\\server\\share\\App\\u.log", {"\\\\server\\share\\", "\\\\server\\share\\App", "\\\\server\\share\\App\\u.log"}},
+      {"\\\\server\\share", {"\\\\server\\share\\"}},
+      {"relative\\u.log", {}},
+      {"\\\\server", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(win32::PathChain(c.path), c.chain) << c.path;
+}
