@@ -153,7 +153,8 @@ class TInstallWizard : public TCustomInstallWizard {
   };
   // The file held for `action`, when setup can vouch for it; otherwise the action is left out
   // (written to the run's log and kept in FLeftOutActions) and an invalid file is returned. A file
-  // this run wrote is handed over from where KeepWrittenFile put it.
+  // this run wrote is handed over from where KeepWrittenFile put it. A file that does not exist
+  // gives an invalid file and leaves nothing out: there is nothing to start.
   win32::THeldFile VouchedFile(const std::string& path, const std::string& action);
   // Called by InstallFile for a file it wrote whose flags start, load or import it: `writer`
   // still open on it under its name (null when it was moved by name). The writer is closed, the

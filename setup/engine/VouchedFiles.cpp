@@ -46,6 +46,8 @@ win32::THeldFile TInstallWizard::VouchedFile(const std::string& path, const std:
   win32::THeldFile held;
   std::string reason;
   std::string place = path;
+  // What the run's log says before the name: others may change it, or it may not be what it was.
+  std::string label = "无法确认它没有被更改";
   const auto written = FWrittenFiles.find(path);
   if (written != FWrittenFiles.end()) {
     held = std::move(written->second.Held);
@@ -53,17 +55,22 @@ win32::THeldFile TInstallWizard::VouchedFile(const std::string& path, const std:
     FWrittenFiles.erase(written);
   } else {
     held = win32::THeldFile::Open(path);
-    if (!held.Valid()) reason = "无法保持打开（" + SystemErrorText(held.Error()) + "）";
+    const DWORD error = held.Error();
+    // A file that is not there (left out by the Windows version filter, say) starts nothing, as
+    // a start that fails is passed over.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return held;
+    if (!held.Valid()) reason = "无法保持打开（" + SystemErrorText(error) + "）";
   }
   if (reason.empty()) {
     if (const auto problem = win32::WhoMayChange(path, held.Handle(), trust::TUse::Run)) {
       reason = win32::TrustProblemText(*problem);
       place = PlaceOf(path, *problem);
+      label = "非管理员可以更改它";
     }
   }
   if (reason.empty()) return held;
   held.Release();
-  runlog::Write("未" + action + "（非管理员可以更改它）：" + path + "：" + reason);
+  runlog::Write("未" + action + "（" + label + "）：" + path + "：" + reason);
   FLeftOutActions.push_back({path, action, reason, place});
   return win32::THeldFile();
 }

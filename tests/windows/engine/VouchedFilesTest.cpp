@@ -134,7 +134,11 @@ TEST_F(VouchedFiles, InAFolderOthersCanChangeNothingRunsAndOneMessageNamesIt) {
 }
 
 TEST_F(VouchedFiles, InAFolderSetupMadeEverythingRunsAsBefore) {
-  TInstallWizard& wizard = Load(EveryAction());
+  std::vector<PackedFile> files = EveryAction();
+  // Not for this Windows: not there, nothing to register, nothing left out.
+  files.push_back(Installed(6, "xp.dll", "xp", kOverwrite | format::CFF_REGSERVER));
+  files.back().Entry.OSVersions = "5.1";
+  TInstallWizard& wizard = Load(files);
   wizard.RunInstall();
 
   EXPECT_TRUE(wizard.FLeftOutActions.empty()) << wizard.FLeftOutActions.front().Reason;
