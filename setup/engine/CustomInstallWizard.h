@@ -47,6 +47,9 @@ class TCustomInstallWizard : public TBaseObject {
   // Run modes, decided afresh at each call: "_Setup.dat" beside the program; a "MEDIA" resource
   // of the named type "RCDATA"; otherwise the package is appended to the program file.
   static bool IsDiscMode();
+  // Disc mode with the disc path file beside the program: this process is the copy a disc
+  // handover started in the temporary folder.
+  static bool IsDiscHandoverCopy();
   static bool IsResourceMode();
   // The package stream for loading: _Setup.dat, the resource, or the program file.
   static std::unique_ptr<format::ByteSource> OpenPackageStream();

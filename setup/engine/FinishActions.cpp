@@ -7,6 +7,7 @@
 #include "engine/RunLog.h"
 #include "engine/Sysfunc.h"
 #include "engine/WinFiles.h"
+#include "settings/LogText.h"
 #include "win32/Handles.h"
 #include "win32/GbkWide.h"
 
@@ -21,13 +22,14 @@ void OpenTarget(TInstallWizard& engine, const std::string& target, const char* l
     held = engine.VouchedFile(target, action);
     if (!held.Valid()) return;
   }
-  runlog::Write(logged + target);
+  runlog::Write(logged + AddressForLog(target));
   TInstallWizard::ShellOpen(target);
 }
 
 }  // namespace
 
 // A value without its second item (caption and target are written together) names nothing to do.
+// The log names a target that is a web address by its host only (settings/LogText.h).
 void RunAfterInstallActions(TInstallWizard& engine) {
   const TCompileInfo& info = *engine.FInfo;
   if (engine.FParms.RunApp) {
@@ -41,7 +43,7 @@ void RunAfterInstallActions(TInstallWizard& engine) {
   if (engine.FParms.SetHomePage) {
     std::string address = TCompileInfo::GetActionTarget(info.GetHomePage());
     if (!address.empty()) {
-      runlog::Write("设置浏览器主页：" + address);
+      runlog::Write("设置浏览器主页（设置默认主页）：" + AddressForLog(address));
       TInstallWizard::WriteStartPage(address);
     }
   }

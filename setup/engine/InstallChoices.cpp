@@ -4,13 +4,25 @@
 #include "settings/CommaList.h"
 #include "settings/GbkText.h"
 #include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
 #include "settings/LanguageTexts.h"
+
+namespace {
+
+// The default shown on the install-folder page in the form the run will use. A default that
+// cannot be made canonical stays as the package gives it: the page's check and the run refuse it.
+std::string CanonicalOrAsGiven(const std::string& folder) {
+  TInstallFolder canonical = CanonicalInstallFolder(folder);
+  return canonical.Problem.empty() ? canonical.Folder : folder;
+}
+
+}  // namespace
 
 void TCustomInstallWizard::InitProcessParms() {
   const TCompileInfo& info = *FInfo;
   FParms.StartMenuFolder = info.GetDefaultStartMenuFolder();
   FParms.Components = info.GetComponentNames();
-  FParms.InstallDir = info.GetDefaultInstallDir();
+  FParms.InstallDir = CanonicalOrAsGiven(info.GetDefaultInstallDir());
   FParms.StartMenuIcons = true;
   FParms.DesktopIcon = info.GetDesktopShortcut();
   FParms.QuickLaunchIcon = info.GetQuickLaunchShortcut();
@@ -26,7 +38,7 @@ void TCustomInstallWizard::InitProcessParms() {
   FParms.WebLinkAfter = info.GetWebLinkAfterInstall();
   FParms.FilesSize = info.GetFilesSize();
   std::string found = FindInstallDirInRegistry();
-  if (!found.empty()) FParms.InstallDir = found;
+  if (!found.empty()) FParms.InstallDir = CanonicalOrAsGiven(found);
 }
 
 void TCustomInstallWizard::ReplaceSettingValue(const std::string& oldValue, const std::string& newValue) {

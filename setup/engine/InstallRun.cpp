@@ -46,6 +46,7 @@ void TInstallWizard::RunInstall() {
   // The first step rewrites the destinations in place; a second run would resolve them again.
   if (FRunStarted) throw std::logic_error("the install run has already run");
   FRunStarted = true;
+  MakeInstallDirCanonical();
   LogInstallChoices(FParms);
   if (FTrailer.Method == 2) FZipDLL->LoadDecompressor(FDecompressorFile);
   ResolveTargets();

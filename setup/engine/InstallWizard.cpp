@@ -55,9 +55,10 @@ bool TInstallWizard::RunElevated(const std::string& fileName, const std::string&
   return RunAsAdmin(fileName, params, exitCode);
 }
 
-bool TInstallWizard::RestartFromTemp(const std::string& params, DWORD& copyExitCode) {
+bool TInstallWizard::RestartFromTemp(const std::string& params, DWORD& copyExitCode, bool& copyRemoved) {
+  copyRemoved = false;
   // The copy that will run elevated goes into a fresh protected folder, not under a predictable
-  // name in the temporary folder; it is left in place, as the copy runs from it.
+  // name in the temporary folder.
   std::unique_ptr<TProtectedFolder> folder;
   try {
     folder = std::make_unique<TProtectedFolder>();
@@ -65,9 +66,10 @@ bool TInstallWizard::RestartFromTemp(const std::string& params, DWORD& copyExitC
     ShowError(error.what());
     return false;
   }
-  const std::string copy = folder->Path() + ExtractFileName(ExePath);
+  const std::string folderPath = folder->Path();
+  const std::string copy = folderPath + ExtractFileName(ExePath);
   bool copied = CopyFileGbk(ExePath, copy, false) &&
-                CopyFileGbk(ExeDir + "_setup.dat", folder->Path() + "_setup.dat", false);
+                CopyFileGbk(ExeDir + "_setup.dat", folderPath + "_setup.dat", false);
   try {
     OutputFile discPathFile(copy + ".bpt");
     std::string line = ExeDir + "\r\n";
@@ -76,6 +78,15 @@ bool TInstallWizard::RestartFromTemp(const std::string& params, DWORD& copyExitC
     // The copy is started anyway; without the file it hands over once more.
   }
   folder.reset();  // closed, so the copy can use its folder freely
+  // The folder goes however the start ends (the user may refuse the elevation prompt). From
+  // Windows Vista on RunFile waits for the copy; before, the copy still reads its files when
+  // RunFile returns, and they go at the next start of Windows.
+  struct TCopyRemoval {
+    const std::string& folder;
+    bool& removed;
+    bool copyEnded;
+    ~TCopyRemoval() { removed = RemoveFolderNowOrAtRestart(folder, copyEnded); }
+  } removal{folderPath, copyRemoved, FOSVersion.MajorVersion >= 6};
   copyExitCode = RunFile(copy, params);
   return copied;
 }

@@ -39,7 +39,10 @@ class TInstallWizard : public TCustomInstallWizard {
   // Disc mode: copies the program and "_setup.dat" to the temporary folder, writes the disc path
   // file there and starts the copy with `params`. Returns whether both copies succeeded;
   // `copyExitCode` gets the copy's exit code when setup waited for it (from Windows Vista on).
-  bool RestartFromTemp(const std::string& params, DWORD& copyExitCode);
+  // The copy's folder (about the size of the program and "_setup.dat") goes when the copy has
+  // ended; what cannot go then, and all of it where setup does not wait (before Vista), is
+  // deleted at the next start of Windows. `copyRemoved` says whether it is gone already.
+  bool RestartFromTemp(const std::string& params, DWORD& copyExitCode, bool& copyRemoved);
   // Asks the application to end: a modal wizard closes at once, as if cancelled.
   void QuitSetup();
   bool QuitRequested() const { return FQuitRequested; }
@@ -47,12 +50,20 @@ class TInstallWizard : public TCustomInstallWizard {
   // --- What the pages offer, for the wizard and for a run without it (PageDefaults.cpp) -----
   // What the installation needs: the selected components and the files.
   std::int64_t NeededSize() const;
-  enum class TFolderOffer { NotAFolder, NoRoom, Taken };
-  // A folder typed on the install-folder page, found by its search or given by "/D=": it becomes
-  // InstallDir when it has a root (drive or share) with more room than needed. `freeSpace` gives
-  // the bytes free below a root.
+  enum class TFolderOffer { NotAFolder, Unusable, NoRoom, Taken };
+  // A folder typed on the install-folder page, found by its search or given by "/D=": in its
+  // canonical form (settings/InstallFolder.h) it becomes InstallDir when it has a root (drive or
+  // share) with more room than needed. Text without a root yet is NotAFolder; rooted text that
+  // CanonicalInstallFolder refuses is Unusable, its problem kept in InstallFolderProblem() until
+  // the next offer. `freeSpace` gives the bytes free below a root.
   TFolderOffer OfferInstallFolder(const std::string& folder,
                                   const std::function<std::int64_t(const std::string& root)>& freeSpace);
+  // Why the last folder offered cannot be the install folder; empty unless it was Unusable.
+  const std::string& InstallFolderProblem() const { return FInstallFolderProblem; }
+  // Before the install run uses InstallDir: the canonical form, whichever way the folder came in.
+  // Throws SetupRefusal (BadInstallFolder) for a folder that cannot be made canonical; an empty
+  // InstallDir (a package that installs nothing into it) stays empty.
+  void MakeInstallDirCanonical();
   // The package forbids Chinese characters in the install folder and InstallDir holds one.
   bool InstallDirBreaksChineseRule() const;
   // The package looks for an earlier installation in the registry and it is not there.
@@ -181,6 +192,7 @@ class TInstallWizard : public TCustomInstallWizard {
   };
   std::map<std::string, TWrittenFile> FWrittenFiles;
   bool FQuitRequested = false;
+  std::string FInstallFolderProblem;
   bool FRunStarted = false;
 };
 

@@ -3,17 +3,31 @@
 #include "engine/InstallWizard.h"
 #include "settings/CommaList.h"
 #include "settings/FolderRoot.h"
+#include "settings/InstallFolder.h"
+#include "settings/SetupCommandLine.h"
 
 std::int64_t TInstallWizard::NeededSize() const { return GetComponentsSize() + FParms.FilesSize; }
 
 TInstallWizard::TFolderOffer TInstallWizard::OfferInstallFolder(
     const std::string& folder, const std::function<std::int64_t(const std::string& root)>& freeSpace) {
-  const std::string root = InstallFolderRoot(folder);
+  FInstallFolderProblem.clear();
+  const TInstallFolder canonical = CanonicalInstallFolder(folder);
   // A lone letter, "X:" or a relative path is no folder yet (typing "D:\App" passes them).
-  if (folder.empty() || root.empty()) return TFolderOffer::NotAFolder;
-  if (freeSpace(root) <= NeededSize()) return TFolderOffer::NoRoom;
-  FParms.InstallDir = folder;
+  if (!canonical.Rooted) return TFolderOffer::NotAFolder;
+  if (!canonical.Problem.empty()) {
+    FInstallFolderProblem = canonical.Problem;
+    return TFolderOffer::Unusable;
+  }
+  if (freeSpace(InstallFolderRoot(canonical.Folder)) <= NeededSize()) return TFolderOffer::NoRoom;
+  FParms.InstallDir = canonical.Folder;
   return TFolderOffer::Taken;
+}
+
+void TInstallWizard::MakeInstallDirCanonical() {
+  if (FParms.InstallDir.empty()) return;
+  TInstallFolder canonical = CanonicalInstallFolder(FParms.InstallDir);
+  if (!canonical.Problem.empty()) throw SetupRefusal(SetupExitCode::BadInstallFolder, canonical.Problem);
+  FParms.InstallDir = std::move(canonical.Folder);
 }
 
 bool TInstallWizard::InstallDirBreaksChineseRule() const {

@@ -16,6 +16,7 @@
 #include "format/FormatError.h"
 #include "settings/CompileInfo.h"
 #include "settings/GbkText.h"
+#include "settings/LogText.h"
 #include "win32/GbkWide.h"
 
 namespace {
@@ -51,9 +52,14 @@ SetupExitCode HandOverFromDisc(TInstallWizard& engine, const TSetupCommandLine& 
   const std::string switches = options.SwitchesText();
   runlog::Write("光盘安装：复制到临时文件夹后由副本安装");
   DWORD copyExitCode = static_cast<DWORD>(SetupExitCode::Done);
-  // The copy writes the log itself from here on.
+  bool copyRemoved = false;
+  // The copy continues the log meanwhile (it finds the disc path file beside itself); this
+  // process continues it after the copy.
   runlog::Close();
-  engine.RestartFromTemp(switches.empty() ? std::string() : "-1 " + switches, copyExitCode);
+  engine.RestartFromTemp(switches.empty() ? std::string() : "-1 " + switches, copyExitCode, copyRemoved);
+  runlog::Reopen();
+  runlog::Write(copyRemoved ? "光盘安装的副本已结束，临时文件夹中的副本已删除"
+                            : "光盘安装的副本已结束，临时文件夹中的副本将在下次启动 Windows 时删除");
   return static_cast<SetupExitCode>(copyExitCode);
 }
 
@@ -66,10 +72,10 @@ void FinishRun(TInstallWizard& engine, const TSetupCommandLine& options) {
   } else if (engine.FParms.RunApp || engine.FParms.OpenReadme || engine.FParms.SetHomePage) {
     runlog::Write("安装结束页的操作没有执行（静默安装，没有 /RUN）");
   }
-  if (!engine.FParms.MessageAfter.empty()) ShowInfo(engine.FParms.MessageAfter);
+  if (!engine.FParms.MessageAfter.empty()) ShowSettingInfo("完成后，弹出提示信息", engine.FParms.MessageAfter);
   if (!engine.FParms.WebLinkAfter.empty()) {
     if (finishActions) {
-      runlog::Write("打开网页：" + engine.FParms.WebLinkAfter);
+      runlog::Write("打开网页（完成后，弹出网页链接）：" + AddressForLog(engine.FParms.WebLinkAfter));
       OpenWebPage(engine.FParms.WebLinkAfter);
     }
   }
@@ -112,7 +118,7 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
   if (!silent) windows.CreateBackgroundWindow(engine);
   MsgCaption = engine.FInfo->GetProductName();
   if (engine.FTrailer.Marker != 0) LogPackage(engine);
-  if (!engine.FParms.MessageBefore.empty()) ShowInfo(engine.FParms.MessageBefore);
+  if (!engine.FParms.MessageBefore.empty()) ShowSettingInfo("安装前，弹出信息提示", engine.FParms.MessageBefore);
   if (!silent && !engine.FInfo->GetBackgroundPicture().empty()) windows.ShowBackgroundWindow();
   if (engine.FTrailer.Marker == 0) {
     runlog::Write("安装程序中没有安装包，没有安装任何内容");
@@ -147,7 +153,11 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
 // no person is there to read it.
 SetupExitCode Refuse(const SetupRefusal& refusal) {
   if (!Unattended()) WriteToParentConsole(refusal.what());
-  ShowError(refusal.what());
+  if (refusal.SettingKey.empty()) {
+    ShowError(refusal.what());
+  } else {
+    ShowSettingError(refusal.SettingKey, refusal.what());
+  }
   return refusal.Code;
 }
 
@@ -229,11 +239,16 @@ bool ProcessIsElevated() {
 
 SetupExitCode RunLoadedSetup(TStartupWindows& windows, const TSetupCommandLine& options) {
   SetUnattended(options.Silent);
-  if (!options.LogFile.empty() && !runlog::Open(options.LogFile)) {
-    const SetupExitCode result =
-        Refuse(CommandLineError(SetupExitCode::BadCommandLine, "无法写入日志文件“" + options.LogFile + "”。"));
-    SetUnattended(false);
-    return result;
+  if (!options.LogFile.empty()) {
+    // The copy a disc handover started continues the log of the process that handed over.
+    const std::string problem = runlog::Open(options.LogFile, TCustomInstallWizard::IsDiscHandoverCopy()
+                                                                  ? runlog::TLogStart::Continue
+                                                                  : runlog::TLogStart::Fresh);
+    if (!problem.empty()) {
+      const SetupExitCode result = Refuse(CommandLineError(SetupExitCode::BadCommandLine, problem));
+      SetUnattended(false);
+      return result;
+    }
   }
   const std::string switches = options.SwitchesText();
   runlog::Write("安装程序：" + ExePath + (switches.empty() ? std::string() : " " + switches));

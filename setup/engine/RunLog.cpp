@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
-#include "win32/Handles.h"
+#include "engine/WinFiles.h"
+#include "settings/GbkText.h"
 #include "win32/GbkWide.h"
+#include "win32/Handles.h"
 
 namespace runlog {
 namespace {
@@ -13,6 +15,11 @@ namespace {
 UniqueHandle& LogFile() {
   static UniqueHandle file;
   return file;
+}
+
+std::string& LogPath() {
+  static std::string path;
+  return path;
 }
 
 std::string ToUtf8(const std::wstring& wide) {
@@ -32,15 +39,162 @@ std::string Timestamp() {
   return text;
 }
 
+// The handle functions of Windows Vista and later, looked up so that setup still starts on
+// Windows XP (which has junctions but no symbolic links; there only the handle's own attributes
+// are checked).
+struct THandleFunctions {
+  decltype(&GetFinalPathNameByHandleW) FinalPath = nullptr;
+  decltype(&SetFileInformationByHandle) SetInfo = nullptr;
+};
+
+const THandleFunctions& HandleFunctions() {
+  static const THandleFunctions functions = [] {
+    THandleFunctions found;
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    found.FinalPath =
+        reinterpret_cast<decltype(found.FinalPath)>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
+    found.SetInfo =
+        reinterpret_cast<decltype(found.SetInfo)>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetFileInformationByHandle")));
+    return found;
+  }();
+  return functions;
+}
+
+// The path Windows reached the open file by, in the DOS form ("C:\..." or "\\server\share\..."),
+// GBK; empty when it cannot say.
+std::string FinalPath(HANDLE file) {
+  if (HandleFunctions().FinalPath == nullptr) return {};
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = HandleFunctions().FinalPath(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      break;
+    }
+    buffer.resize(length + 1);
+  }
+  if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) return wintext::ToGbk(L"\\\\" + buffer.substr(8));
+  if (buffer.rfind(L"\\\\?\\", 0) == 0) return wintext::ToGbk(buffer.substr(4));
+  return wintext::ToGbk(buffer);
+}
+
+// `path` with its short (8.3) names widened; the path itself when Windows cannot widen it.
+std::string LongPath(const std::string& path) {
+  const std::wstring wide = wintext::ToWide(path);
+  std::wstring longPath(MAX_PATH, L'\0');
+  DWORD length = GetLongPathNameW(wide.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+  if (length >= longPath.size()) {
+    longPath.resize(length);
+    length = GetLongPathNameW(wide.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+  }
+  if (length == 0 || length >= longPath.size()) return path;
+  longPath.resize(length);
+  return wintext::ToGbk(longPath);
+}
+
+std::string LinkRefused(const std::string& path, const std::string& what) {
+  return "日志文件“" + path + "”" + what + "，安装程序不通过链接写入日志（它以管理员权限运行）。请另选日志文件。";
+}
+
+// Why the open file must not become the log; empty when it may. The handle decides, not the
+// name: whatever stands at the name now is what was opened.
+std::string LinkProblem(HANDLE file, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file, &information)) {
+    return "无法读取日志文件“" + path + "”的属性：" + SystemErrorText(GetLastError());
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return LinkRefused(path, "是一个链接");
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "日志文件“" + path + "”是一个文件夹。";
+  // Another name of the same file (a hard link) may lie anywhere on the volume.
+  if (information.nNumberOfLinks > 1) return LinkRefused(path, "还有其它名称（硬链接）");
+  // A link on the folders above, or (where Windows follows a link despite being asked not to, as
+  // Wine does with a host's symbolic link) at the name itself: the file Windows reached has
+  // another path than the one asked for.
+  const std::string reached = FinalPath(file);
+  if (!reached.empty() && !gbk::EqualsIgnoreAsciiCase(reached, path) &&
+      !gbk::EqualsIgnoreAsciiCase(reached, LongPath(path))) {
+    return LinkRefused(path, "实际指向“" + reached + "”（路径中有链接）");
+  }
+  return {};
+}
+
+// A file this run has just created, removed again through its handle.
+void DeleteCreated(UniqueHandle& file) {
+  if (HandleFunctions().SetInfo == nullptr) return;
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  HandleFunctions().SetInfo(file.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+  file.Reset();
+}
+
 }  // namespace
 
-bool Open(const std::string& path) {
+std::string Open(const std::string& path, TLogStart start) {
+  Close();
+  const std::wstring wide = wintext::ToWide(path);
+  // A link at the name is opened as itself (never followed), and nothing is created or emptied
+  // before the handle has been checked: a link to another file must not cost that file a byte.
   // Readers may follow the log while setup writes it.
-  UniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, kFlags, nullptr));
+  bool created = false;
+  if (!file.Valid()) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return "无法写入日志文件“" + path + "”：" + SystemErrorText(error);
+    // CREATE_NEW fails on any entry of the name, a link to nowhere among them.
+    file.Reset(CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE, FILE_SHARE_READ, nullptr,
+                           CREATE_NEW, kFlags, nullptr));
+    if (!file.Valid()) {
+      const DWORD createError = GetLastError();
+      if (createError == ERROR_FILE_EXISTS || createError == ERROR_ALREADY_EXISTS) {
+        return LinkRefused(path, "的名称被一个指向别处的链接占用");
+      }
+      return "无法写入日志文件“" + path + "”：" + SystemErrorText(createError);
+    }
+    created = true;
+  }
+  const std::string problem = LinkProblem(file.Get(), path);
+  if (!problem.empty()) {
+    if (created) DeleteCreated(file);
+    return problem;
+  }
+  if (created) {
+    // The right to delete stays out of the log's handle: readers that follow the log (which do
+    // not share deletion) could not open it. The file opened again must be the one checked.
+    BY_HANDLE_FILE_INFORMATION checked{};
+    GetFileInformationByHandle(file.Get(), &checked);
+    file.Reset();  // closed first: it shares no writing
+    file.Reset(CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           kFlags, nullptr));
+    if (!file.Valid()) return "无法写入日志文件“" + path + "”：" + SystemErrorText(GetLastError());
+    BY_HANDLE_FILE_INFORMATION reopened{};
+    if (!GetFileInformationByHandle(file.Get(), &reopened) ||
+        reopened.dwVolumeSerialNumber != checked.dwVolumeSerialNumber ||
+        reopened.nFileIndexHigh != checked.nFileIndexHigh || reopened.nFileIndexLow != checked.nFileIndexLow) {
+      return LinkRefused(path, "在检查时被换成了别的文件");
+    }
+    const std::string again = LinkProblem(file.Get(), path);
+    if (!again.empty()) return again;
+  }
+  LARGE_INTEGER start0{};
+  if (start == TLogStart::Fresh) {
+    if (!SetFilePointerEx(file.Get(), start0, nullptr, FILE_BEGIN) || !SetEndOfFile(file.Get())) {
+      return "无法清空日志文件“" + path + "”：" + SystemErrorText(GetLastError());
+    }
+  } else if (!SetFilePointerEx(file.Get(), start0, nullptr, FILE_END)) {
+    return "无法写入日志文件“" + path + "”：" + SystemErrorText(GetLastError());
+  }
   LogFile() = std::move(file);
-  return true;
+  LogPath() = path;
+  return {};
+}
+
+bool Reopen() {
+  if (LogPath().empty()) return false;
+  const std::string path = LogPath();
+  return Open(path, TLogStart::Continue).empty();
 }
 
 void Close() { LogFile().Reset(); }

@@ -19,6 +19,8 @@ constexpr const wchar_t* kMediaType = L"RCDATA";
 
 bool TCustomInstallWizard::IsDiscMode() { return FileExists(ExeDir + format::kDiscPackageName); }
 
+bool TCustomInstallWizard::IsDiscHandoverCopy() { return IsDiscMode() && FileExists(ExePath + ".bpt"); }
+
 bool TCustomInstallWizard::IsResourceMode() {
   return FindResourceW(GetModuleHandleW(nullptr), kMediaName, kMediaType) != nullptr;
 }

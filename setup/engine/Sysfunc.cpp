@@ -33,8 +33,9 @@ int UnattendedAnswer(UINT type) {
   }
 }
 
-int ShowBox(const std::string& text, UINT type) {
-  runlog::Write("消息：" + text);
+// `logLine` is what the run log holds of the message.
+int ShowBox(const std::string& text, UINT type, const std::string& logLine) {
+  runlog::Write(logLine);
   if (gUnattended) {
     if ((type & MB_ICONMASK) == MB_ICONERROR) WriteToParentConsole(text);
     return UnattendedAnswer(type);
@@ -63,13 +64,35 @@ BOOL RunShellExecute(SHELLEXECUTEINFOW& info) {
   return gShellExecute != nullptr ? gShellExecute(&info) : systemshell::ShellExecuteEx(&info);
 }
 
-void ShowInfo(const std::string& text) { ShowBox(text, MB_OK | MB_ICONINFORMATION); }
+namespace {
 
-void ShowError(const std::string& text) { ShowBox(text, MB_OK | MB_ICONERROR); }
+std::string MessageLine(const std::string& text) { return "消息：" + text; }
 
-bool AskQuestion(const std::string& text) { return ShowBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES; }
+std::string SettingMessageLine(const std::string& settingKey) {
+  return "消息：安装包设置“" + settingKey + "”的内容（设置的内容不写入日志）";
+}
 
-bool AskConfirm(const std::string& text) { return ShowBox(text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK; }
+}  // namespace
+
+void ShowInfo(const std::string& text) { ShowBox(text, MB_OK | MB_ICONINFORMATION, MessageLine(text)); }
+
+void ShowError(const std::string& text) { ShowBox(text, MB_OK | MB_ICONERROR, MessageLine(text)); }
+
+bool AskQuestion(const std::string& text) {
+  return ShowBox(text, MB_YESNO | MB_ICONQUESTION, MessageLine(text)) == IDYES;
+}
+
+bool AskConfirm(const std::string& text) {
+  return ShowBox(text, MB_OKCANCEL | MB_ICONINFORMATION, MessageLine(text)) == IDOK;
+}
+
+void ShowSettingInfo(const std::string& settingKey, const std::string& text) {
+  ShowBox(text, MB_OK | MB_ICONINFORMATION, SettingMessageLine(settingKey));
+}
+
+void ShowSettingError(const std::string& settingKey, const std::string& text) {
+  ShowBox(text, MB_OK | MB_ICONERROR, SettingMessageLine(settingKey));
+}
 
 void ProcessMessages() { win32::PumpMessages(); }
 

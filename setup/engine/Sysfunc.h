@@ -20,10 +20,17 @@ void ShowError(const std::string& text);
 bool AskQuestion(const std::string& text);
 // OK/Cancel box with the information icon; true only when the user chose OK.
 bool AskConfirm(const std::string& text);
+// The same boxes for a text that is a package setting's value (the messages before and after
+// the install, the install-folder search's message): the run log names the setting
+// (`settingKey`, such as "安装前，弹出信息提示") instead of holding its text, which may carry
+// anything the package's author wrote.
+void ShowSettingInfo(const std::string& settingKey, const std::string& text);
+void ShowSettingError(const std::string& settingKey, const std::string& text);
 
 // A run without a person (setup /S): no message box is shown, each is answered as a person
 // pressing its safe button would: OK, Cancel of OK/Cancel, No of Yes/No. Error texts go to the
-// parent console. In every run each message's text is also written to the run's log.
+// parent console. In every run each message's text is also written to the run's log (a setting's
+// text only by the setting's name).
 void SetUnattended(bool unattended);
 bool Unattended();
 

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr const char* kInstallFolderPage = "安装文件夹";
+// The setting whose fifth item is the message about a missing earlier installation.
+constexpr const char* kSearchKey = "自动定位默认安装路径";
 
 bool ListsPage(const TInstallWizard& engine, const char* page) {
   for (const std::string& name : engine.FInfo->GetPageNames()) {
@@ -24,11 +26,12 @@ void PassInstallFolderPage(TInstallWizard& engine, bool folderGiven) {
   TCOMPILE_INSSEARCH_PARMS search;
   engine.FInfo->GetInstallSearch(search);
   if (engine.EarlierInstallationMissing()) {
-    if (search.NotifyIfMissing) ShowInfo(search.Message);
+    if (search.NotifyIfMissing) ShowSettingInfo(kSearchKey, search.Message);
     if (search.AbortIfMissing) {
-      throw SetupRefusal(SetupExitCode::InstallationMissing,
-                         search.Message.empty() ? std::string("没有找到本软件要求的早期安装，安装程序退出。")
-                                                : search.Message);
+      if (search.Message.empty()) {
+        throw SetupRefusal(SetupExitCode::InstallationMissing, "没有找到本软件要求的早期安装，安装程序退出。");
+      }
+      throw SetupRefusal(SetupExitCode::InstallationMissing, search.Message, kSearchKey);
     }
   }
   if (search.SearchDisks && !folderGiven) engine.OfferInstallFolder(engine.FindInstallDirOnDisk(), RootFreeSpace);
@@ -56,7 +59,12 @@ void ApplyCommandLineChoices(TInstallWizard& engine, const TSetupCommandLine& op
   if (silentWithPages && ListsPage(engine, kInstallFolderPage)) PassInstallFolderPage(engine, options.HasInstallDir);
   if (options.HasInstallDir) {
     // The folder the administrator gave replaces whatever the package or its search offered.
-    if (engine.OfferInstallFolder(options.InstallDir, RootFreeSpace) != TInstallWizard::TFolderOffer::Taken) {
+    const TInstallWizard::TFolderOffer offer = engine.OfferInstallFolder(options.InstallDir, RootFreeSpace);
+    // (The command line gave it canonical already; the test is the page's all the same.)
+    if (offer == TInstallWizard::TFolderOffer::Unusable) {
+      throw SetupRefusal(SetupExitCode::BadInstallFolder, engine.InstallFolderProblem());
+    }
+    if (offer != TInstallWizard::TFolderOffer::Taken) {
       throw SetupRefusal(SetupExitCode::BadInstallFolder, NoRoomText(engine, options.InstallDir));
     }
     RefuseChineseFolder(engine);

@@ -8,6 +8,7 @@
 #include "engine/SetupError.h"
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
+#include "settings/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {
@@ -31,7 +32,21 @@ std::wstring CurrentUserSid() {
   return sid;
 }
 
-void RemoveTree(const std::wstring& folder) {
+// Deletes an item now (`now`), else, or when that fails, names it for deletion at the next start
+// of Windows (`atRestart`). True when it is gone now.
+bool DeleteItem(const std::wstring& path, bool folder, bool now, bool atRestart) {
+  if (now) {
+    if (!folder) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str())) return true;
+  }
+  if (atRestart) MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  return false;
+}
+
+// The folder and everything below it, never following a link (a link inside goes as itself).
+// Items below a folder come before it, so at the next start of Windows it is empty by its turn.
+bool RemoveTree(const std::wstring& folder, bool now, bool atRestart) {
+  bool gone = true;
   WIN32_FIND_DATAW entry;
   UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
   if (search.Valid()) {
@@ -39,16 +54,14 @@ void RemoveTree(const std::wstring& folder) {
       std::wstring name = entry.cFileName;
       if (name == L"." || name == L"..") continue;
       std::wstring path = folder + L"\\" + name;
-      bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        if (!link) RemoveTree(path);
-        RemoveDirectoryW(path.c_str());
-      } else {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-      }
+      const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      if (isFolder && !link) gone = RemoveTree(path, now, atRestart) && gone;
+      if (!isFolder || link) gone = DeleteItem(path, isFolder, now, atRestart) && gone;
     } while (FindNextFileW(search.Get(), &entry));
   }
+  search.Reset();  // a folder being searched cannot be removed
+  return DeleteItem(folder, true, now, atRestart) && gone;
 }
 
 std::unique_ptr<TProtectedFolder>& WorkFolder() {
@@ -93,9 +106,13 @@ TProtectedFolder::TProtectedFolder() : FPath(GetTempDir() + NewGuidName()) {
 
 void TProtectedFolder::Remove() {
   FHandle.Reset();
-  std::wstring path = wintext::ToWide(FPath.substr(0, FPath.size() - 1));
-  RemoveTree(path);
-  RemoveDirectoryW(path.c_str());
+  RemoveTree(wintext::ToWide(FPath.substr(0, FPath.size() - 1)), true, false);
+}
+
+bool RemoveFolderNowOrAtRestart(const std::string& folder, bool now) {
+  std::string path = folder;
+  if (EndsWithBackslash(path)) path.pop_back();
+  return RemoveTree(wintext::ToWide(path), now, true);
 }
 
 const std::string& GetWorkDir() {

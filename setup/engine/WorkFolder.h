@@ -32,6 +32,13 @@ class TProtectedFolder {
   UniqueHandle FHandle;
 };
 
+// Deletes `folder` (a path ending with a backslash) with everything below it, never following
+// links. With `now` false (a program may still run from it), and for whatever cannot go now,
+// each item is named for deletion at the next start of Windows instead (MoveFileEx with
+// MOVEFILE_DELAY_UNTIL_REBOOT, which needs administrator rights). Returns whether the folder is
+// gone now.
+bool RemoveFolderNowOrAtRestart(const std::string& folder, bool now);
+
 // The work folder of this run, made on first use; removed by RemoveWorkFolder at program end.
 const std::string& GetWorkDir();
 void RemoveWorkFolder();

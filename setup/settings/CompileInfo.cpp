@@ -30,8 +30,9 @@ constexpr const char* kProductMacro = "%产品名称%";
 constexpr std::uint8_t kPageListEntry = 3;
 
 // A flag item of the install-folder search rule: a number (non-zero is true) or True/False in any
-// ASCII case.
-bool ReadFlagItem(const std::string& text) {
+// ASCII case. The error names the item by its place, not by its text: a message item with a
+// blank in it, not quoted, slides into a flag's place, and the message is shown and logged.
+bool ReadFlagItem(const std::string& text, std::size_t index) {
   if (gbk::EqualsIgnoreAsciiCase(text, "True")) return true;
   if (gbk::EqualsIgnoreAsciiCase(text, "False")) return false;
   const char* begin = text.c_str();
@@ -39,7 +40,10 @@ bool ReadFlagItem(const std::string& text) {
   errno = 0;
   double number = std::strtod(begin, &end);
   bool whole = end != begin && *end == '\0' && errno == 0 && text.find_first_of(" \t") == std::string::npos;
-  if (!whole) throw SettingsError("安装文件夹设置“自动定位默认安装路径”中的“" + text + "”不是有效的是否值");
+  if (!whole) {
+    throw SettingsError("安装文件夹设置“自动定位默认安装路径”的第 " + std::to_string(index + 1) +
+                        " 项不是有效的是否值（应为数字、True 或 False）");
+  }
   return number != 0.0;
 }
 
@@ -130,7 +134,7 @@ void TCompileInfo::GetInstallSearch(TCOMPILE_INSSEARCH_PARMS& rule) const {
   auto item = [&](std::size_t index) { return index < items.size() ? items[index] : std::string(); };
   auto flag = [&](std::size_t index, bool& target) {
     std::string text = item(index);
-    if (!text.empty()) target = ReadFlagItem(text);
+    if (!text.empty()) target = ReadFlagItem(text, index);
   };
   rule.RegKey = item(0);
   rule.RegValue = item(1);

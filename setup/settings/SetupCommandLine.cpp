@@ -1,6 +1,6 @@
 #include "settings/SetupCommandLine.h"
 
-#include "settings/FolderRoot.h"
+#include "settings/InstallFolder.h"
 #include "settings/GbkText.h"
 
 // Blanks, double quotes and the slash are below 0x40, so they never occur as the second byte of
@@ -27,19 +27,6 @@ std::string TrimTrailingBlanks(std::string text) {
   return text;
 }
 
-// Characters no Windows path may hold; the colon only as the drive's.
-bool HasInvalidPathCharacter(std::string_view folder) {
-  for (std::size_t i = 0; i < folder.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(folder[i]);
-    if (c >= 0x80) {
-      ++i;  // a GBK character: its second byte may be any value from 0x40 up
-      continue;
-    }
-    if (c < 0x20 || c == '<' || c == '>' || c == '|' || c == '*' || c == '?' || (c == ':' && i != 1)) return true;
-  }
-  return false;
-}
-
 // "/D=" takes the rest of the line, as NSIS does, so that a folder with blanks needs no quotes.
 std::string ReadInstallDir(std::string_view rest) {
   std::string folder = TrimTrailingBlanks(WithoutQuotes(rest));
@@ -54,11 +41,10 @@ std::string ReadInstallDir(std::string_view rest) {
                                  "\r\n\r\n" + SetupSwitchesHelp());
     }
   }
-  if (InstallFolderRoot(folder).empty() || HasInvalidPathCharacter(folder)) {
-    throw CommandLineError(SetupExitCode::BadInstallFolder,
-                           "安装文件夹“" + folder + "”不是完整的文件夹路径（例如 C:\\Program Files\\App）。");
-  }
-  return folder;
+  // Checked and made canonical as the install-folder page does it with the text typed there.
+  TInstallFolder canonical = CanonicalInstallFolder(folder);
+  if (!canonical.Problem.empty()) throw CommandLineError(SetupExitCode::BadInstallFolder, canonical.Problem);
+  return canonical.Folder;
 }
 
 }  // namespace

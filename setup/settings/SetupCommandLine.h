@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Exit codes of setup. Numbers are never reused.
 enum class SetupExitCode : int {
@@ -28,10 +29,14 @@ enum class SetupExitCode : int {
 };
 
 // A run that cannot go on as asked; the message (GBK) names the problem, Code is the exit code.
+// A message that is a package setting's text names that setting in SettingKey, so that the run
+// log can name it instead of holding the text.
 class SetupRefusal : public std::runtime_error {
  public:
-  SetupRefusal(SetupExitCode code, const std::string& gbkMessage) : std::runtime_error(gbkMessage), Code(code) {}
+  SetupRefusal(SetupExitCode code, const std::string& gbkMessage, std::string settingKey = std::string())
+      : std::runtime_error(gbkMessage), Code(code), SettingKey(std::move(settingKey)) {}
   SetupExitCode Code;
+  std::string SettingKey;
 };
 
 // A command line that cannot be carried out.

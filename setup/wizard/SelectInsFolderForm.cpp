@@ -15,6 +15,8 @@
 namespace {
 
 constexpr const char* kSection = "安装文件夹";
+// The setting whose fifth item is the message about a missing earlier installation.
+constexpr const char* kSearchKey = "自动定位默认安装路径";
 
 // Places, in design pixels.
 constexpr int kLabel10Left = 20, kLabel10Top = 14;
@@ -128,9 +130,9 @@ void TfrmSelectInsFolder::Timer1Timer() {
   TSearchCallback callback([this](const std::string& path) { SearchProgress(path); });
   try {
     if (Engine()->EarlierInstallationMissing()) {
-      if (search.NotifyIfMissing) ShowInfo(search.Message);
+      if (search.NotifyIfMissing) ShowSettingInfo(kSearchKey, search.Message);
       if (search.AbortIfMissing) {
-        ShowInfo(search.Message);
+        ShowSettingInfo(kSearchKey, search.Message);
         Engine()->QuitSetup();
       }
     }
@@ -173,11 +175,12 @@ void TfrmSelectInsFolder::Edit1Change() {
   const std::string text = Edit1.Text();
   switch (Engine()->OfferInstallFolder(text, [this](const std::string& root) { return FreeSpaceBelow(root); })) {
     case TInstallWizard::TFolderOffer::Taken:
-      ShowDriveFree(InstallFolderRoot(text));
+      ShowDriveFree(InstallFolderRoot(Engine()->FParms.InstallDir));
       break;
     case TInstallWizard::TFolderOffer::NoRoom:
       ShowInfo("磁盘空间不足！");
       break;
+    case TInstallWizard::TFolderOffer::Unusable:  // said when Next is pressed, not at every key
     case TInstallWizard::TFolderOffer::NotAFolder:
       break;
   }

@@ -218,6 +218,11 @@ void TFrmSetup::FormCloseQuery(bool& canClose) {
 
 bool TFrmSetup::CheckPage() {
   if (FPageIndex != kInstallFolderRow || !PageOf(kInstallFolderRow)) return true;
+  // The typed folder fails the test "/D=" applies: the page stays until it is mended.
+  if (!Engine()->InstallFolderProblem().empty()) {
+    ShowInfo(Engine()->InstallFolderProblem());
+    return false;
+  }
   if (!Engine()->InstallDirBreaksChineseRule()) return true;
   ShowInfo("安装路径中不能带有中文字符！");
   return false;

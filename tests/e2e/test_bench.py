@@ -19,20 +19,22 @@ class Bench(unittest.TestCase):
     def setUp(self):
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="bench test "))
         self.addCleanup(shutil.rmtree, self.root, True)
-        # Stand-ins for the builds: a pkgtool that fails at once, and a copy program newer than
-        # its source, so that the script compiles nothing.
-        native, win64 = self.root / "native", self.root / "win64"
+        # Stand-ins for the builds: a pkgtool that fails at once, and for each Windows build (the
+        # 32-bit rows run where the machine runs 32-bit programs) a copy program newer than its
+        # source, so that the script compiles nothing.
+        native = self.root / "native"
         pkgtool = native / "tools" / "pkgtool" / "pkgtool"
         pkgtool.parent.mkdir(parents=True)
         pkgtool.write_text("#!/bin/sh\necho 'pkgtool: stand-in fails' >&2\nexit 3\n")
         pkgtool.chmod(0o755)
-        copy_tree = win64 / "bench" / "copy-tree.exe"
-        copy_tree.parent.mkdir(parents=True)
-        copy_tree.write_bytes(b"MZ")
+        self.builds = ["--no-bootstrap", "--no-build", "--build-native", str(native)]
         later = time.time() + 3600
-        os.utime(copy_tree, (later, later))
-        self.builds = ["--no-bootstrap", "--no-build", "--build-native", str(native), "--build-win64", str(win64),
-                       "--setup", str(copy_tree)]
+        for build in ("win64", "win32"):
+            copy_tree = self.root / build / "bench" / "copy-tree.exe"
+            copy_tree.parent.mkdir(parents=True)
+            copy_tree.write_bytes(b"MZ")
+            os.utime(copy_tree, (later, later))
+            self.builds += [f"--build-{build}", str(self.root / build), f"--setup-{build}", str(copy_tree)]
 
     def test_failed_run_leaves_the_work_folders_own_files(self):
         work = self.root / "my work"
@@ -54,9 +56,9 @@ class Bench(unittest.TestCase):
         (work / "payload" / "data.txt").write_text("x")
         subprocess.run([str(BENCH), *self.builds, "--work", str(work), "--only", "setup.exe method 1", "--rounds", "1",
                         "--keep"], capture_output=True, timeout=300)
-        self.assertTrue((work / "build" / "bench.json").exists())
+        self.assertTrue((work / "build" / "bench-win64.json").exists())
         # A later run that fails leaves the kept run's files, which it did not make.
         subprocess.run([str(BENCH), *self.builds, "--work", str(work), "--only", "setup.exe method 1", "--rounds", "1",
                         "--reuse"], capture_output=True, timeout=300)
-        self.assertTrue((work / "build" / "bench.json").exists())
+        self.assertTrue((work / "build" / "bench-win64.json").exists())
         self.assertTrue((work / "payload" / "data.txt").exists())

@@ -1,5 +1,7 @@
 // Names in packages come from anywhere: the name checks must take any bytes, and what they let
-// through must never climb out of its folder; a name made valid must pass the check.
+// through must never climb out of its folder; a name made valid must pass the check. The
+// canonical install folder of any text is refused or is its own canonical form, every piece a
+// name the check lets through.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 
 #include "settings/FileNames.h"
 #include "settings/GbkText.h"
+#include "settings/InstallFolder.h"
 #include "settings/TextRoutines.h"
 
 namespace {
@@ -29,6 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!FileRecordNameProblem(text, type).empty() || type == 1 || type == 5) continue;
     const std::string name = ExtractFileName(text);
     if (name.empty() || name == "." || name == ".." || HoldsSeparator(name)) std::abort();
+  }
+  const TInstallFolder folder = CanonicalInstallFolder(text);
+  if (folder.Problem.empty() == folder.Folder.empty()) std::abort();
+  if (!folder.Problem.empty()) return 0;
+  const TInstallFolder again = CanonicalInstallFolder(folder.Folder);
+  if (again.Folder != folder.Folder) std::abort();
+  const bool share = folder.Folder.rfind("\\\\", 0) == 0;
+  const TStringList pieces = SplitText(folder.Folder, "\\");
+  for (std::size_t i = share ? 0 : 1; i < pieces.size(); ++i) {
+    if (!FileNameProblem(pieces[i]).empty()) std::abort();
   }
   return 0;
 }

@@ -149,6 +149,17 @@ TEST_F(CompileInfoTest, InstallSearchRule) {
   Load({{"安装文件夹", "自动定位默认安装路径", "k,v,maybe,0,m,0,f,0", 1}});
   TCOMPILE_INSSEARCH_PARMS bad;
   EXPECT_THROW(info.GetInstallSearch(bad), SettingsError);
+  // A message with a blank, not quoted, slides into a flag's place: the error names the place,
+  // never the text (it is shown and logged).
+  Load({{"安装文件夹", "自动定位默认安装路径", "k,v,1,0,密码 SECRET,0,f,0", 1}});
+  try {
+    info.GetInstallSearch(bad);
+    ADD_FAILURE() << "accepted";
+  } catch (const SettingsError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("第 6 项"), std::string::npos) << message;
+    EXPECT_EQ(message.find("SECRET"), std::string::npos) << message;
+  }
 }
 
 TEST_F(CompileInfoTest, SizesPagesComponentsAndLanguageFile) {

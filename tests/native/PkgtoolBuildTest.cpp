@@ -240,6 +240,26 @@ TEST(PkgtoolVerify, DamagedPackagesAreReported) {
   EXPECT_FALSE(Verify(folder / "bad.bin").empty());
 }
 
+// A package an earlier pkgtool built with a name the installer refuses to load passed verify; it
+// fails verify now, with the installer's own reason, naming the record.
+TEST(PkgtoolVerify, RecordsTheInstallerRefusesByNameAreReported) {
+  for (const char* name : {"CON", "nul.txt", "COM1.log", "CONIN$", "a.txt.", "a.txt ", "a<b", ".."}) {
+    SCOPED_TRACE(name);
+    ScratchFolder folder;
+    pkgtool::BuildManifest manifest = Load(folder, WriteSampleFiles(folder, true));
+    manifest.Settings.Files[2].FileName = std::string("D:\\build\\") + name;
+    pkgtool::BuildOptions options;
+    options.Output = folder / "refused.bin";
+    pkgtool::BuildPackage(manifest, options);
+    const std::vector<std::string> problems = Verify(folder / "refused.bin");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("file 3 (D:\\build\\" + std::string(name) + "): the installer refuses this record: "
+                               "文件名“" + name + "”不能使用："),
+              std::string::npos)
+        << problems[0];
+  }
+}
+
 TEST(PkgtoolVerify, MissingVolumeIsReported) {
   ScratchFolder folder;
   const pkgtool::BuildManifest manifest = Load(folder, WriteSampleFiles(folder, true));

@@ -144,6 +144,11 @@ TEST(FolderEntry, MistakesAreManifestErrors) {
   WriteAppTree(folder);
   std::filesystem::create_directories(folder / "odd");
   pkgtool_test::WriteText(folder / "odd/smile \xF0\x9F\x98\x80.txt", "no GBK form");
+  // A name Linux keeps and the installer refuses: a device name, a trailing dot.
+  std::filesystem::create_directories(folder / "devices/sub");
+  pkgtool_test::WriteText(folder / "devices/sub/nul.txt", "a device on Windows");
+  std::filesystem::create_directories(folder / "dotted");
+  pkgtool_test::WriteText(folder / "dotted/a.txt.", "Windows drops the dot");
   const struct {
     json entry;
     const char* message;
@@ -155,6 +160,9 @@ TEST(FolderEntry, MistakesAreManifestErrors) {
       {{{"Folder", "app"}, {"Include", {""}}}, "/Files/0/Include/0: expected a pattern"},
       {{{"Folder", "app"}, {"FileType", 1}}, "/Files/0/FileType: unknown field"},
       {{{"Folder", "app"}, {"FileDate", "yesterday"}}, "/Files/0/FileDate: expected a day count"},
+      {{{"Folder", "devices"}, {"DestDir", "d"}},
+       "sub/nul.txt: the installer refuses this record: 文件名“nul.txt”不能使用：名称是 Windows 的设备名"},
+      {{{"Folder", "dotted"}, {"DestDir", "d"}}, "the installer refuses this record: 文件名“a.txt.”不能使用"},
   };
   for (const auto& c : cases) {
     try {

@@ -172,6 +172,27 @@ TEST(Manifest, ErrorsNameTheJsonPathOfTheCulprit) {
   }
 }
 
+// The installer refuses to load a package with a record it cannot use by its name; pkgtool applies
+// the installer's own rule (settings/FileNames.h), so such a package is never built.
+TEST(Manifest, RecordNamesTheInstallerRefusesAreErrorsNamingTheRecord) {
+  for (const char* name : {"CON", "nul.txt", "COM1.log", "CONIN$", "a.txt.", "a.txt ", "a<b", ".."}) {
+    const std::string error = ManifestError([&](json& m) { m["Files"][0]["FileName"] = std::string("C:\\b\\") + name; });
+    EXPECT_NE(error.find("/Files/0/FileName: the installer refuses this record: 文件名“" + std::string(name) + "”不能使用："),
+              std::string::npos)
+        << name << ": " << error;
+  }
+  // The name part after a slash counts as the installer reads it; a support file in a folder of
+  // its own (type 3) also names that folder.
+  EXPECT_NE(ManifestError([](json& m) { m["Files"][0]["FileName"] = "C:\\b/aux"; }).find("/Files/0/FileName: the installer"),
+            std::string::npos);
+  EXPECT_NE(ManifestError([](json& m) {
+              m["Files"][0]["FileName"] = "C:\\prn\\setup.exe";
+              m["Files"][0]["FileType"] = 3;
+            }).find("文件夹名“prn”不能使用"),
+            std::string::npos);
+  EXPECT_EQ(ManifestError([](json& m) { m["Files"][0]["FileName"] = "C:\\b\\console.txt"; }), "(accepted)");
+}
+
 TEST(Manifest, ComputesNumbersSizesAndDates) {
   ScratchFolder folder;
   pkgtool_test::WriteText(folder / "a.txt", "data");

@@ -20,7 +20,13 @@ TEST(SetupCommandLine, ArgumentLinesAndWhatTheyAsk) {
       // Quotes around /D= or its folder are dropped; blanks after the folder too.
       {"/S \"/D=C:\\My Apps\\x\"", false, true, false, false, true, "C:\\My Apps\\x", ""},
       {"/S /D=\"C:\\My Apps\\x\"  ", false, true, false, false, true, "C:\\My Apps\\x", ""},
-      {"/d=d:\\app", false, false, false, false, true, "d:\\app", ""},
+      {"/d=d:\\app", false, false, false, false, true, "D:\\app", ""},
+      // The folder comes in its canonical form (InstallFolder.h), as Windows will name it.
+      {"/D=C:\\media\\..\\A2", false, false, false, false, true, "C:\\A2", ""},
+      {"/D=C:\\A3.", false, false, false, false, true, "C:\\A3", ""},
+      {"/D=C:\\A4\\\\x", false, false, false, false, true, "C:\\A4\\x", ""},
+      {"/D=C:\\A8\\.\\y", false, false, false, false, true, "C:\\A8\\y", ""},
+      {"/D=C:\\A1/sub", false, false, false, false, true, "C:\\A1\\sub", ""},
       {"/D=\\\\server\\share\\App", false, false, false, false, true, "\\\\server\\share\\App", ""},
       {"/LOG=C:\\setup.log /S", false, true, false, false, false, "", "C:\\setup.log"},
       {"\"/log=C:\\日志 文件\\setup.log\" /S", false, true, false, false, false, "", "C:\\日志 文件\\setup.log"},
@@ -61,6 +67,7 @@ TEST(SetupCommandLine, RefusedLinesNameTheProblemAndListTheSwitches) {
       {"/D=C:App", SetupExitCode::BadInstallFolder, "“C:App”"},
       {"/D=C:\\a|b", SetupExitCode::BadInstallFolder, "“C:\\a|b”"},
       {"/D=C:\\a\\b:c", SetupExitCode::BadInstallFolder, "“C:\\a\\b:c”"},
+      {"/D=C:\\CON\\App", SetupExitCode::BadInstallFolder, "设备名"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

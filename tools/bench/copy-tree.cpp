@@ -4,7 +4,8 @@
 //   copy-tree.exe SOURCE DESTINATION     exit 0 when every file and folder was copied, else 1
 //   copy-tree.exe                        exit 0 at once (measures Wine starting and ending)
 //
-// Not part of any shipped build: scripts/bench compiles it with the 64-bit MinGW compiler.
+// Not part of any shipped build: scripts/bench compiles it for each Windows build (64-bit and
+// 32-bit MinGW compilers), so that each build's installs are held against a copy of its own bitness.
 #include <windows.h>
 
 #include <cstdio>

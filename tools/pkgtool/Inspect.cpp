@@ -4,6 +4,7 @@
 
 #include "GbkConversion.h"
 #include "format/FormatError.h"
+#include "settings/FileNames.h"
 
 namespace pkgtool {
 
@@ -40,6 +41,9 @@ std::vector<std::string> VerifyPackage(OpenedPackage& package) {
   }
   for (const format::TCOMPILE_FILE_DATA& file : package.Settings().Files) {
     const std::string what = "file " + std::to_string(file.FileNo) + " (" + GbkToUtf8(file.FileName) + ")";
+    // The installer's own rule: a package it refuses to load is no sound package.
+    const std::string nameProblem = FileRecordNameProblem(file.FileName, file.FileType);
+    if (!nameProblem.empty()) problems.push_back(what + ": the installer refuses this record: " + GbkToUtf8(nameProblem));
     if (IsFolder(file)) {
       if (!format::BlocksOfFile(blocks, file.FileNo).empty()) problems.push_back(what + ": a folder with data blocks");
       continue;

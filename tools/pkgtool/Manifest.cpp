@@ -18,6 +18,7 @@
 #include "PlatformFiles.h"
 #include "StarterManifest.h"
 #include "format/LittleEndian.h"
+#include "settings/FileNames.h"
 
 namespace pkgtool {
 
@@ -290,6 +291,14 @@ std::vector<std::string> ReadPatterns(ObjectReader& entry, const std::string& ke
   return patterns;
 }
 
+// setup refuses to load a package holding a record it cannot use by its name ("..", a device
+// name such as CON or nul.txt, a trailing dot or blank, a character Windows forbids): built anyway,
+// such a package passes every check here and fails on every machine. The rule is setup's own.
+void CheckRecordName(const format::TCOMPILE_FILE_DATA& file, const std::string& path, const std::string& what) {
+  const std::string problem = FileRecordNameProblem(file.FileName, file.FileType);
+  if (!problem.empty()) throw ManifestError(path, what + "the installer refuses this record: " + GbkToUtf8(problem));
+}
+
 // A folder entry (FolderEntry.h) becomes its records, numbered later like the others.
 void ReadFolderEntry(ObjectReader& entry, const Json& folderText, const std::filesystem::path& base,
                      BuildManifest& manifest, std::vector<GivenFileNo>& givenFileNos) {
@@ -344,6 +353,7 @@ void ReadFolderEntry(ObjectReader& entry, const Json& folderText, const std::fil
     }
   }
   for (ExpandedRecord& record : expansion.Records) {
+    CheckRecordName(record.Record, folderPath, "the file " + PathText(record.Source) + ": ");
     manifest.Settings.Files.push_back(std::move(record.Record));
     manifest.Sources.push_back(std::move(record.Source));
     givenFileNos.push_back({nullptr, {}});
@@ -398,6 +408,7 @@ void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManif
                         "a file needs a name: its path on the build machine, whose last part is the installed "
                         "file's name (such as \"D:\\build\\app.exe\")");
   }
+  CheckRecordName(file, Child(entry.Path(), "FileName"), "");
   const Json* date = entry.Find("FileDate");
   if (date == nullptr) {
     file.FileDate = folder ? -1.0 : FileModificationDayCount(source);

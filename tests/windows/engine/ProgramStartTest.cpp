@@ -5,6 +5,7 @@
 #include "engine/ProgramStart.h"
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
+#include "settings/TextRoutines.h"
 #include "win32/Handles.h"
 #include "win32/GbkWide.h"
 
@@ -126,25 +127,41 @@ TEST_F(ProgramStart, DamagedPackageEndsWithAnErrorMessageAndLeavesNoTemporaryFil
   EXPECT_EQ(Engine(), nullptr);
 }
 
+// What the copy of a disc handover found beside itself when it was started.
+struct TStartedCopy {
+  std::string Program, ProgramData, PackageData, DiscPath;
+};
+TStartedCopy gStartedCopy;
+
+BOOL WINAPI RecordTheCopy(SHELLEXECUTEINFOW* info) {
+  gStartedCopy.Program = wintext::ToGbk(info->lpFile);
+  gStartedCopy.ProgramData = ReadFileText(gStartedCopy.Program);
+  gStartedCopy.PackageData = ReadFileText(ExtractFilePath(gStartedCopy.Program) + "_setup.dat");
+  gStartedCopy.DiscPath = ReadFileText(gStartedCopy.Program + ".bpt");
+  SetLastError(ERROR_FILE_NOT_FOUND);  // not started: the handover ends at once
+  return FALSE;
+}
+
 TEST_F(ProgramStart, DiscModeWithoutDiscPathFileHandsOverToATemporaryCopy) {
   WriteFileText(folder + "_Setup.dat", "not read by this process");
   WriteFileText(folder + "setup.exe", "MZ not a real program");
   UseProgram(folder + "setup.exe");
+  gStartedCopy = {};
+  SetShellExecuteForTests(&RecordTheCopy);
   EXPECT_EQ(RunLoadedSetup(windows), SetupExitCode::Done);
+  SetShellExecuteForTests(nullptr);
   EXPECT_TRUE(windows.calls.empty());
-  // The copy lies in a fresh folder of its own in the temporary folder, left in place.
-  std::string copy;
-  WIN32_FIND_DATAW entry;
-  UniqueFindHandle search(FindFirstFileW(wintext::ToWide(GetTempDir() + "*").c_str(), &entry));
-  ASSERT_TRUE(search.Valid());
-  do {
-    std::string candidate = GetTempDir() + wintext::ToGbk(entry.cFileName) + "\\";
-    if (ReadFileText(candidate + "setup.exe.bpt") == folder + "\r\n") copy = candidate;
-  } while (FindNextFileW(search.Get(), &entry));
-  ASSERT_FALSE(copy.empty());
-  EXPECT_EQ(ReadFileText(copy + "setup.exe"), "MZ not a real program");
-  EXPECT_EQ(ReadFileText(copy + "_setup.dat"), "not read by this process");
+  // The copy lay in a fresh folder of its own in the temporary folder, with the disc's folder
+  // beside it.
+  const std::string copyFolder = ExtractFilePath(gStartedCopy.Program);
+  EXPECT_EQ(copyFolder.rfind(GetTempDir(), 0), 0u) << copyFolder;
+  EXPECT_NE(copyFolder, GetTempDir());
+  EXPECT_EQ(gStartedCopy.ProgramData, "MZ not a real program");
+  EXPECT_EQ(gStartedCopy.PackageData, "not read by this process");
+  EXPECT_EQ(gStartedCopy.DiscPath, folder + "\r\n");
   EXPECT_FALSE(FileExists(GetTempDir() + "setup.exe"));
+  // Once the copy has ended (here: could not start), its folder is gone.
+  EXPECT_FALSE(DirectoryExists(copyFolder.substr(0, copyFolder.size() - 1))) << copyFolder;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "format/ChunkStream.h"
 #include "format/PackageLayout.h"
 #include "engine/WinFiles.h"
+#include "settings/TextRoutines.h"
 #include "win32/Handles.h"
 #include "win32/GbkWide.h"
 
@@ -17,14 +18,18 @@ namespace engine_test {
 namespace {
 
 std::wstring gCopyParameters;
+std::wstring gCopyProgram;
+std::wstring gCopyLog;  // the log the stand-in copy appends a line to, as the real copy continues it
 
-// Stands in for the elevated start of the disc copy: records its parameters and starts a
-// program that ends with 4.
+// Stands in for the elevated start of the disc copy: records its program and parameters and
+// starts a program that appends a line to the log and ends with 4.
 BOOL WINAPI CopyEndingWith4(SHELLEXECUTEINFOW* info) {
   gCopyParameters = info->lpParameters != nullptr ? info->lpParameters : L"";
+  gCopyProgram = info->lpFile != nullptr ? info->lpFile : L"";
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit 4";
+  std::wstring command = L"\"" + std::wstring(system) + L"\\cmd.exe\" /c echo line of the copy>>\"" + gCopyLog +
+                         L"\" & exit 4";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -34,6 +39,14 @@ BOOL WINAPI CopyEndingWith4(SHELLEXECUTEINFOW* info) {
   }
   CloseHandle(process.hThread);
   info->hProcess = process.hProcess;
+  return TRUE;
+}
+
+std::vector<std::wstring> gOpened;
+
+// Stands in for the shell opening a web page: records what it was asked to open.
+BOOL WINAPI RecordOpened(SHELLEXECUTEINFOW* info) {
+  gOpened.push_back(info->lpFile != nullptr ? info->lpFile : L"");
   return TRUE;
 }
 
@@ -206,12 +219,98 @@ TEST_F(UnattendedRun, DiscHandoverPassesTheSwitchesOnAndEndsWithTheCopysExitCode
   WriteFileText(folder + "_Setup.dat", "not read by this process");
   WriteFileText(folder + "setup.exe", "MZ not a real program");
   UseProgram(folder + "setup.exe");
+  gCopyLog = wintext::ToWide(folder + "run.log");
   SetShellExecuteForTests(&CopyEndingWith4);
   const SetupExitCode result = Run("/S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App");
   SetShellExecuteForTests(nullptr);
   EXPECT_EQ(result, SetupExitCode::BadInstallFolder);
   EXPECT_EQ(gCopyParameters, wintext::ToWide("-1 /S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App"));
   EXPECT_TRUE(windows.Shown().empty());
+
+  // The copy and its folder in the temporary folder are gone once the copy has ended.
+  const std::string copy = wintext::ToGbk(gCopyProgram);
+  ASSERT_NE(copy.find("\\setup.exe"), std::string::npos) << copy;
+  EXPECT_FALSE(FileExists(copy));
+  EXPECT_FALSE(DirectoryExists(ExtractFilePath(copy).substr(0, ExtractFilePath(copy).size() - 1))) << copy;
+
+  // One log: this process's lines, the copy's, then this process's again.
+  const std::string log = Log();
+  const std::size_t handover = log.find(ToUtf8("光盘安装：复制到临时文件夹后由副本安装"));
+  const std::size_t copyLine = log.find("line of the copy");
+  const std::size_t after = log.find(ToUtf8("光盘安装的副本已结束，临时文件夹中的副本已删除"));
+  const std::size_t exitLine = log.find(ToUtf8("退出代码：4"));
+  EXPECT_NE(handover, std::string::npos) << log;
+  EXPECT_LT(handover, copyLine) << log;
+  EXPECT_NE(copyLine, std::string::npos) << log;
+  EXPECT_LT(copyLine, after) << log;
+  EXPECT_NE(after, std::string::npos) << log;
+  EXPECT_LT(after, exitLine) << log;
+  EXPECT_NE(exitLine, std::string::npos) << log;
+}
+
+TEST_F(UnattendedRun, TheDiscCopyContinuesTheLogAndAnyOtherRunStartsItAfresh) {
+  // The copy: the disc path file lies beside it.
+  WriteDiscPackageWithoutSecondVolume();
+  WriteFileText(folder + "run.log", "line of the process that handed over\r\n");
+  EXPECT_EQ(Run("/S /LOG=" + folder + "run.log"), SetupExitCode::Cancelled);
+  EXPECT_EQ(Log().rfind("line of the process that handed over\r\n", 0), 0u) << Log();
+  EXPECT_NE(Log().find(ToUtf8("退出代码：2")), std::string::npos) << Log();
+
+  DeleteFileGbk(folder + "_Setup.dat");
+  WritePackageWithPages({}, {AppFile(1, "app.txt", "a")});
+  WriteFileText(folder + "run.log", "line of an earlier run\r\n");
+  EXPECT_EQ(Run("/S /LOG=" + folder + "run.log"), SetupExitCode::Done);
+  EXPECT_EQ(Log().find("line of an earlier run"), std::string::npos) << Log();
+  EXPECT_NE(Log().find(ToUtf8("退出代码：0")), std::string::npos) << Log();
+}
+
+// setup writes its log as administrator, often where others may write: a name that reaches
+// another file is refused before a byte of that file changes. (A symbolic link made on the Wine
+// host, and a link among the folders above, are shown by the end-to-end test
+// test_run_log_and_folders.py.)
+TEST_F(UnattendedRun, LogIsNeverWrittenThroughAnotherNameOfAFile) {
+  WritePackageWithPages({}, {AppFile(1, "app.txt", "a")});
+  WriteFileText(folder + "victim.cfg", "the victim's settings");
+  ASSERT_TRUE(CreateHardLinkW(wintext::ToWide(folder + "run.log").c_str(), wintext::ToWide(folder + "victim.cfg").c_str(),
+                              nullptr));
+  EXPECT_EQ(Run("/S /LOG=" + folder + "run.log"), SetupExitCode::BadCommandLine);
+  EXPECT_EQ(ReadFileText(folder + "victim.cfg"), "the victim's settings");
+  EXPECT_FALSE(FileExists(folder + "默认\\app.txt"));
+  EXPECT_TRUE(boxes.empty());
+
+  // A folder where the log should be is no log either.
+  CreateDirectoryW(wintext::ToWide(folder + "folder.log").c_str(), nullptr);
+  EXPECT_EQ(Run("/S /LOG=" + folder + "folder.log"), SetupExitCode::BadCommandLine);
+  EXPECT_FALSE(FileExists(folder + "默认\\app.txt"));
+}
+
+TEST_F(UnattendedRun, LogNamesTheSettingsItActsOnNeverTheirValues) {
+  const std::string startPage = OurStartPage() + "?licence=SECRET-2";
+  WritePackageWithPages({{"", "完成后，弹出网页链接", "http://shop.example.com/welcome?licence=SECRET-1"},
+                         {"", "安装前，弹出信息提示", "请输入注册码 SECRET-3"},
+                         {"", "完成后，弹出提示信息", "注册码是 SECRET-4"},
+                         {"安装结束", "设置默认主页", "设为主页," + startPage, 1},
+                         {"安装文件夹", "自动定位默认安装路径",
+                          "HKEY_CURRENT_USER\\Software\\NoSuchVendor\\NoSuchApp,Path,1,0,旧版本密码SECRET-5,0,,0", 1}},
+                        {AppFile(1, "app.txt", "a")});
+  gOpened.clear();
+  SetShellExecuteForTests(&RecordOpened);
+  EXPECT_EQ(Run("/S /RUN /LOG=" + folder + "run.log"), SetupExitCode::Done);
+  SetShellExecuteForTests(nullptr);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page");
+  // The actions ran with the values.
+  EXPECT_NE(std::find(gOpened.begin(), gOpened.end(), L"http://shop.example.com/welcome?licence=SECRET-1"),
+            gOpened.end());
+
+  const std::string log = Log();
+  for (const std::string& line :
+       {std::string("打开网页（完成后，弹出网页链接）：shop.example.com"), std::string("设置浏览器主页（设置默认主页）：www.example.com"),
+        std::string("消息：安装包设置“安装前，弹出信息提示”的内容"), std::string("消息：安装包设置“完成后，弹出提示信息”的内容"),
+        std::string("消息：安装包设置“自动定位默认安装路径”的内容")}) {
+    EXPECT_NE(log.find(ToUtf8(line)), std::string::npos) << line << "\n" << log;
+  }
+  EXPECT_EQ(log.find("SECRET"), std::string::npos) << log;
+  EXPECT_EQ(log.find("licence"), std::string::npos) << log;
 }
 
 TEST_F(UnattendedRun, LogHoldsEveryStepOfTheRun) {
@@ -228,7 +327,8 @@ TEST_F(UnattendedRun, LogHoldsEveryStepOfTheRun) {
        [&] { WritePackageWithPages({{"", "产品版本号", "2.5"}}, {AppFile(1, "app.txt", "a")}); },
        SetupExitCode::Done,
        {"安装包：部署 2.5", "向导页面：欢迎页面，安装协议", "安装文件夹：" + folder + "默认", "已安装：" + folder + "默认\\app.txt",
-        "消息：请先关闭其它程序", "消息：安装完成", "安装结束页的操作没有执行", "退出代码：0（完成）"}},
+        "消息：安装包设置“安装前，弹出信息提示”的内容", "消息：安装包设置“完成后，弹出提示信息”的内容",
+        "安装结束页的操作没有执行", "退出代码：0（完成）"}},
       {"file in use",
        [&] {
          WritePackageWithPages({}, {AppFile(1, "app.txt", "a"), busy});
@@ -263,6 +363,7 @@ TEST_F(UnattendedRun, LogHoldsEveryStepOfTheRun) {
     for (const std::string& line : c.lines) EXPECT_NE(log.find(ToUtf8(line)), std::string::npos) << line << "\n" << log;
     // The secret-free summary: no registry data, no settings values beyond names.
     EXPECT_EQ(log.find(ToUtf8("http://www.example.com/")), std::string::npos);
+    EXPECT_EQ(log.find(ToUtf8("请先关闭其它程序")), std::string::npos);
   }
 }
 

@@ -66,17 +66,26 @@ TEST_F(ChoicePages, InstallFolderTakesOnlyFoldersWithRoomOnTheirRoot) {
   struct Case {
     std::string text;
     std::int64_t needed;
-    bool taken;
+    std::string taken;  // InstallDir afterwards: the canonical folder, or empty when not taken
     int boxes;
+    bool unusable = false;  // refused by the test "/D=" applies, said when Next is pressed
   } cases[] = {
-      {"C:\\应用", 0, true, 0},
-      {"c:\\app", 0, true, 0},  // a lower-case letter counts as the drive
-      {"C:\\应用", kHuge, false, 1},
-      {"Q:\\app", 0, false, 1},  // no such drive
-      {"Cabc", 0, false, 0},     // no folder yet: nothing said, nothing taken
-      {"C:", 0, false, 0},
-      {"app\\sub", 0, false, 0},
-      {"", 0, false, 0},
+      {"C:\\应用", 0, "C:\\应用", 0},
+      {"c:\\app", 0, "C:\\app", 0},  // a lower-case letter counts as the drive
+      {"C:\\应用", kHuge, "", 1},
+      {"Q:\\app", 0, "", 1},  // no such drive
+      {"Cabc", 0, "", 0},     // no folder yet: nothing said, nothing taken
+      {"C:", 0, "", 0},
+      {"app\\sub", 0, "", 0},
+      {"", 0, "", 0},
+      // Taken in the form Windows names it by (settings/InstallFolder.h), as "/D=" is.
+      {"C:\\media\\..\\A2", 0, "C:\\A2", 0},
+      {"C:\\A3.", 0, "C:\\A3", 0},
+      {"C:\\A4\\\\x", 0, "C:\\A4\\x", 0},
+      {"C:\\A8\\.\\y", 0, "C:\\A8\\y", 0},
+      {"C:\\A1/sub", 0, "C:\\A1\\sub", 0},
+      {"C:\\a<b", 0, "", 0, true},
+      {"C:\\CON\\app", 0, "", 0, true},
   };
   for (const Case& c : cases) {
     engine->FParms.InstallDir = "D:\\Before";
@@ -88,10 +97,11 @@ TEST_F(ChoicePages, InstallFolderTakesOnlyFoldersWithRoomOnTheirRoot) {
     const std::string freeBefore = FormatSize(RootFreeSpace("C:\\"));
     page->Edit1.SetText(c.text);
     const std::string freeAfter = FormatSize(RootFreeSpace("C:\\"));
-    EXPECT_EQ(engine->FParms.InstallDir, c.taken ? c.text : "D:\\Before") << c.text;
+    EXPECT_EQ(engine->FParms.InstallDir, c.taken.empty() ? "D:\\Before" : c.taken) << c.text;
+    EXPECT_EQ(engine->InstallFolderProblem().empty(), !c.unusable) << c.text;
     EXPECT_EQ(boxes.size(), static_cast<std::size_t>(c.boxes)) << c.text;
     for (const std::string& box : boxes) EXPECT_EQ(box, "磁盘空间不足！");
-    if (c.taken) {
+    if (!c.taken.empty()) {
       const std::string shown = page->lDrvSize.Caption();
       EXPECT_TRUE(shown == freeBefore || shown == freeAfter) << shown << " against " << freeBefore << "/" << freeAfter;
     } else {

@@ -366,6 +366,31 @@ TEST_F(WizardFrame, TheInstallFolderRuleRefusesChineseInTheChosenFolder) {
   }
 }
 
+// The folder typed on the page fails the test "/D=" applies: Next says why and stays; mended,
+// it goes on with the canonical folder.
+TEST_F(WizardFrame, AnUnusableTypedFolderKeepsTheInstallFolderPage) {
+  UseStandInPages();
+  List({"安装文件夹", "确认安装"});
+  engine->FParms.InstallDir = "C:\\Before";
+  TFrmSetup frame;
+  frame.FormShow();
+  frame.bNextClick();
+  ASSERT_EQ(frame.PageIndex(), TFrmSetup::kInstallFolderRow);
+  const auto anyRoom = [](const std::string&) { return std::int64_t{1} << 50; };
+  EXPECT_EQ(engine->OfferInstallFolder("C:\\App\\nul.txt", anyRoom), TInstallWizard::TFolderOffer::Unusable);
+  questions.clear();
+  frame.bNextClick();
+  EXPECT_EQ(frame.PageIndex(), TFrmSetup::kInstallFolderRow);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].text.find("“nul.txt”"), std::string::npos) << questions[0].text;
+  EXPECT_EQ(engine->FParms.InstallDir, "C:\\Before");
+
+  EXPECT_EQ(engine->OfferInstallFolder("C:\\App\\..\\Mended.", anyRoom), TInstallWizard::TFolderOffer::Taken);
+  frame.bNextClick();
+  EXPECT_EQ(frame.PageIndex(), TFrmSetup::kReadyRow);
+  EXPECT_EQ(engine->FParms.InstallDir, "C:\\Mended");
+}
+
 TEST_F(WizardFrame, TheStripBelowThePagesShowsTheLastPaintedPicture) {
   RegisterPageClasses();
   AddSetting("欢迎页面", "图片", WriteFile("bands.jpg", FixtureBytes("bands.jpg")), 1);
