@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/ProgramStart.h"
-#include "engine/UserInterfaceStart.h"
+#include "platform/UserInterfaceStart.h"
 #include "win32/CrashExit.h"
 #include "win32/Handles.h"
-#include "settings/SetupCommandLine.h"
+#include "engine/SetupCommandLine.h"
 #include "win32/GbkWide.h"
 #include "wizard/PageClasses.h"
 #include "wizard/StartupWindows.h"

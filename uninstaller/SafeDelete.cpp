@@ -4,7 +4,7 @@
 
 #include "win32/Handles.h"
 #include "RemovalPlan.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

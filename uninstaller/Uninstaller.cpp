@@ -14,8 +14,8 @@
 #include "UninstallTexts.h"
 #include "format/FormatError.h"
 #include "format/SettingsBlock.h"
-#include "settings/GbkText.h"
-#include "settings/TextRoutines.h"
+#include "text/GbkText.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/WorkFolder.h"
 #include "format/FormatError.h"
 #include "settings/CompileInfo.h"
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 #include "settings/LogText.h"
 #include "win32/GbkWide.h"
 

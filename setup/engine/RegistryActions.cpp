@@ -17,8 +17,8 @@
 #include "engine/WorkFolder.h"
 #include "settings/InstallPaths.h"
 #include "settings/RegistryScript.h"
-#include "settings/SystemShell.h"
-#include "settings/TextRoutines.h"
+#include "platform/SystemShell.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

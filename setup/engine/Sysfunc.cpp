@@ -5,9 +5,9 @@
 #include "engine/ParentConsole.h"
 #include "engine/RunLog.h"
 #include "engine/SetupError.h"
-#include "engine/UserInterfaceStart.h"
+#include "platform/UserInterfaceStart.h"
 #include "win32/Handles.h"
-#include "settings/SystemShell.h"
+#include "platform/SystemShell.h"
 #include "win32/GbkWide.h"
 #include "win32/ProgramStart.h"
 

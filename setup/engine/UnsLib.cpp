@@ -5,7 +5,7 @@
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

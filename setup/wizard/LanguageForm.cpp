@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/InstallWizard.h"
-#include "settings/CommaList.h"
+#include "text/CommaList.h"
 #include "wizard/ui/LocalizeControl.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
 #include "settings/FolderRoot.h"
-#include "settings/FormatSize.h"
+#include "platform/FormatSize.h"
 #include "wizard/SelectFolderForm.h"
 #include "wizard/SetupForm.h"
 #include "wizard/ui/BusyCursor.h"

@@ -3,7 +3,7 @@
 #include <shlobj.h>
 
 #include "engine/InstallWizard.h"
-#include "settings/ShellLinks.h"
+#include "engine/ShellLinks.h"
 #include "wizard/SelectFolderForm.h"
 #include "wizard/ui/Fonts.h"
 #include "wizard/ui/LocalizeControl.h"

@@ -18,7 +18,7 @@
 #include "PlatformFiles.h"
 #include "StarterManifest.h"
 #include "format/LittleEndian.h"
-#include "settings/FileNames.h"
+#include "text/FileNames.h"
 
 namespace pkgtool {
 

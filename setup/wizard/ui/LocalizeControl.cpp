@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/InstallWizard.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 
 void LocalizeControl(ui::TControl& control) {
   TInstallWizard* engine = Engine();

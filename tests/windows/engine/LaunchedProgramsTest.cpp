@@ -4,7 +4,7 @@
 #include "InstallActionsSupport.h"
 #include "engine/WinFiles.h"
 #include "engine/WorkFolder.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 // Found by argument lookup, so beside the type.

@@ -1,8 +1,8 @@
-#include "settings/SystemShell.h"
+#include "platform/SystemShell.h"
 
 #include <string>
 
-#include "engine/UserInterfaceStart.h"
+#include "platform/UserInterfaceStart.h"
 
 namespace systemshell {
 namespace {

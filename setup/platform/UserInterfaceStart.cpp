@@ -1,4 +1,4 @@
-#include "engine/UserInterfaceStart.h"
+#include "platform/UserInterfaceStart.h"
 
 #include <windows.h>
 #include <commctrl.h>
