@@ -20,6 +20,7 @@
 #include "platform/SystemShell.h"
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
+#include "win32/ServerRegistration.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr DWORD kRegistryEditorLimitMs = 120000;
 // An unregistration runs before its file is replaced or overwritten: the server must have let go
 // of the file by then, or the copy finds it still loaded. The limit keeps a server that never
 // ends from holding the installation for ever.
-constexpr DWORD kUnregistrationLimitMs = 60000;
+constexpr DWORD kUnregistrationLimitMs = win32::kServerUnregistrationLimitMs;
 
 enum : std::uint8_t { kStringValue = 0, kDwordValue = 1, kBinaryValue = 2 };
 
@@ -123,16 +124,15 @@ void TInstallWizard::AddAutoRun(const std::string& path) {
 }
 
 void TInstallWizard::RegisterServer(const std::string& path, bool doRegister) {
-  const std::string options = doRegister ? "/s" : "/s/u";
   // A registration runs alongside the install, not waited for; an unregistration is.
-  UniqueHandle server = StartProgram(SystemFolder() + "\\regsvr32.exe", "regsvr32.exe " + options + " \"" + path + "\"");
+  UniqueHandle server = StartProgram(win32::RegistrationProgram(), win32::ComServerCommandLine(path, doRegister));
   if (!doRegister && server.Valid()) WaitForProgram(server.Get(), kUnregistrationLimitMs);
 }
 
 void TInstallWizard::RegisterExeServer(const std::string& path, bool doRegister) {
   // The command line keeps the path unquoted as the servers expect it; naming the program
   // separately keeps Windows from reading a shorter path out of it.
-  UniqueHandle server = StartProgram(path, path + (doRegister ? " -Install" : " -unInstall"));
+  UniqueHandle server = StartProgram(path, win32::SelfRegisteringServerCommandLine(path, doRegister));
   if (!doRegister && server.Valid()) WaitForProgram(server.Get(), kUnregistrationLimitMs);
 }
 

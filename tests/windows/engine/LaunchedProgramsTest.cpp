@@ -58,7 +58,7 @@ TEST_F(LaunchedPrograms, HelperProgramsAreNamedByFullPathAndKeepTheirCommandLine
   TInstallWizard::ImportRegFile(script);
   EXPECT_EQ(launches, (std::vector<TProgramLaunch>{
                           {system + "\\regsvr32.exe", "regsvr32.exe /s \"" + dll + "\"", "", false},
-                          {system + "\\regsvr32.exe", "regsvr32.exe /s/u \"" + dll + "\"", "", false},
+                          {system + "\\regsvr32.exe", "regsvr32.exe /s /u \"" + dll + "\"", "", false},
                           {exe, exe + " -Install", "", false},
                           {exe, exe + " -unInstall", "", false},
                           {windows + "\\regedit.exe", "Regedit /s \"" + script + "\"", "", false},
