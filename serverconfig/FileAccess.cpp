@@ -37,18 +37,19 @@ FileContent ReadWholeFile(const std::wstring& path) {
   return {ReadStatus::Read, std::move(content)};
 }
 
-bool WriteWholeFile(const std::wstring& path, std::string_view content) {
+unsigned long WriteWholeFile(const std::wstring& path, std::string_view content) {
   UniqueHandle file(
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
+  if (!file) return GetLastError();
   std::size_t done = 0;
   while (done < content.size()) {
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, kChunk));
     DWORD written = 0;
-    if (!WriteFile(file.Get(), content.data() + done, piece, &written, nullptr) || written == 0) return false;
+    if (!WriteFile(file.Get(), content.data() + done, piece, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
     done += written;
   }
-  return CloseHandle(file.Release()) != FALSE;
+  return CloseHandle(file.Release()) ? ERROR_SUCCESS : GetLastError();
 }
 
 std::wstring ProgramFolder() {

@@ -20,9 +20,10 @@ struct FileContent {
 // Reads the whole file. Throws only std::bad_alloc.
 FileContent ReadWholeFile(const std::wstring& path);
 
-// Creates the file, or empties it when it exists, and writes content. Returns false when the file
-// cannot be created or not every byte was written (it may then hold part of content).
-bool WriteWholeFile(const std::wstring& path, std::string_view content);
+// Creates the file, or empties it when it exists, and writes content. Returns ERROR_SUCCESS, or
+// the Windows error when the file cannot be created or not every byte was written (it may then
+// hold part of content).
+unsigned long WriteWholeFile(const std::wstring& path, std::string_view content);
 
 // The folder this program was started from, with a trailing backslash.
 std::wstring ProgramFolder();

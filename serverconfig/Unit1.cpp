@@ -31,6 +31,14 @@ constexpr char kExitCaption[] = "\xCD\xCB \xB3\xF6";                            
 constexpr char kTesting[] = "\xC1\xAC\xBD\xD3\xB2\xE2\xCA\xD4\xD6\xD0...";                       // 连接测试中...
 constexpr char kSaved[] = "\xB1\xA3\xB4\xE6\xCD\xEA\xB1\xCF\xA1\xA3";                            // 保存完毕。
 constexpr char kSaveFailed[] = "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC\xA1\xA3";                       // 保存失败。
+// \r\n\r\n没有权限写入“   ...   ”：这个文件夹只允许管理员更改。请右键单击本程序，选择“以管理员身份运行”，然后再保存。
+constexpr char kNoWriteRightBefore[] =
+    "\r\n\r\n\xC3\xBB\xD3\xD0\xC8\xA8\xCF\xDE\xD0\xB4\xC8\xEB\xA1\xB0";
+constexpr char kNoWriteRightAfter[] =
+    "\xA1\xB1\xA3\xBA\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xBB\xD4\xCA\xD0\xED\xB9\xDC\xC0\xED"
+    "\xD4\xB1\xB8\xFC\xB8\xC4\xA1\xA3\xC7\xEB\xD3\xD2\xBC\xFC\xB5\xA5\xBB\xF7\xB1\xBE\xB3\xCC\xD0\xF2"
+    "\xA3\xAC\xD1\xA1\xD4\xF1\xA1\xB0\xD2\xD4\xB9\xDC\xC0\xED\xD4\xB1\xC9\xED\xB7\xDD\xD4\xCB\xD0\xD0"
+    "\xA1\xB1\xA3\xAC\xC8\xBB\xBA\xF3\xD4\xD9\xB1\xA3\xB4\xE6\xA1\xA3";
 constexpr char kConnected[] = "\xC1\xAC\xBD\xD3\xB3\xC9\xB9\xA6\xA1\xA3";                        // 连接成功。
 constexpr char kConnectFailedBefore[] = "\xC1\xAC\xBD\xD3[";                                     // 连接[
 // ]失败，请重新设置服务器，用户名和密码！
@@ -200,8 +208,13 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::SaveSettings(const ServerSettings& settings) {
-  if (WriteWholeFile(SettingsFileName, FormatSettingsFile(settings))) {
+  const unsigned long error = WriteWholeFile(SettingsFileName, FormatSettingsFile(settings));
+  if (error == ERROR_SUCCESS) {
     ShowMessage(kSaved, kNoteCaption, MB_ICONINFORMATION);
+  } else if (error == ERROR_ACCESS_DENIED) {
+    // Installed the way programs are, in a folder only administrators may change.
+    ShowMessage(kSaveFailed + std::string(kNoWriteRightBefore) + wintext::ToGbk(SettingsFileName) + kNoWriteRightAfter,
+                kErrorCaption, MB_ICONERROR);
   } else {
     ShowMessage(kSaveFailed, kErrorCaption, MB_ICONERROR);
   }

@@ -37,6 +37,12 @@ std::string ReasonText(const TLeftover& item) {
       return "不是完整路径";
     case TLeftReason::OtherInstallation:
       return "已属于另一次安装";
+    case TLeftReason::Outside:
+      return "不在本次安装的文件夹中，卸载程序不删除它";
+    case TLeftReason::NotUnregistered:
+      return "卸载程序没有运行它来撤销它的注册：" + item.Detail;
+    case TLeftReason::OtherProgram:
+      return "它启动的不是本次安装的程序";
     case TLeftReason::Failed:
       break;
   }

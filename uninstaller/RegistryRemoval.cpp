@@ -46,7 +46,45 @@ bool StartsExactly(std::string text, const std::string& path) {
   return SamePath(text, path);
 }
 
+// The uninstall entry's key under HKEY_LOCAL_MACHINE; empty for a key name that names none (the
+// list itself is never a target: a name of nothing but backslashes).
+std::string EntrySubkey(const std::string& uninstallKey) {
+  const std::string name = JoinPathList(SplitText(uninstallKey, "\\"));
+  return name.empty() ? std::string() : kUninstallList + name;
+}
+
 }  // namespace
+
+TRegValueText ReadRegEntryValue(const format::TUNS_REG_DATA& entry) {
+  TRegValueText value;
+  const TRegLocation location = LocateKey(entry.KeyPath);
+  UniqueRegKey key;
+  if (RegOpenKeyExW(win32::RootKeyByName(location.RootName), wintext::ToWide(location.Subkey).c_str(), 0,
+                    KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
+    return value;
+  }
+  const std::string name = entry.ValueName == "@" ? std::string() : entry.ValueName;
+  value.Present = RegQueryValueExW(key.Get(), wintext::ToWide(name).c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                  ERROR_SUCCESS;
+  if (const std::optional<std::string> text = ReadString(key.Get(), name)) {
+    value.IsText = true;
+    value.Text = *text;
+  }
+  return value;
+}
+
+std::string RecordedInstallFolder(const std::string& uninstallKey, const std::string& program) {
+  const std::string subkey = EntrySubkey(uninstallKey);
+  if (subkey.empty()) return std::string();
+  UniqueRegKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, wintext::ToWide(subkey).c_str(), 0, KEY_QUERY_VALUE, key.Receive()) !=
+      ERROR_SUCCESS) {
+    return std::string();
+  }
+  const std::optional<std::string> command = ReadString(key.Get(), "UninstallString");
+  if (command && !StartsExactly(*command, program)) return std::string();
+  return ReadString(key.Get(), "Install Dir").value_or(std::string());
+}
 
 std::string RegItemText(const format::TUNS_REG_DATA& entry) {
   return entry.ValueName.empty() ? entry.KeyPath : entry.KeyPath + "\\" + entry.ValueName;
@@ -96,11 +134,10 @@ void RemoveRunValue(const std::string& path) {
 }
 
 std::optional<TLeftover> RemoveUninstallEntry(const std::string& uninstallKey, const std::string& program) {
-  // The list itself is never a target: a key name of nothing but backslashes names no entry.
-  const std::string name = JoinPathList(SplitText(uninstallKey, "\\"));
-  if (name.empty()) return std::nullopt;
-  const std::string item = std::string("HKEY_LOCAL_MACHINE\\") + kUninstallList + name;
-  const std::wstring subkey = wintext::ToWide(kUninstallList + name);
+  const std::string entrySubkey = EntrySubkey(uninstallKey);
+  if (entrySubkey.empty()) return std::nullopt;
+  const std::string item = std::string("HKEY_LOCAL_MACHINE\\") + entrySubkey;
+  const std::wstring subkey = wintext::ToWide(entrySubkey);
   UniqueRegKey key;
   LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0,
                                  KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS, key.Receive());

@@ -24,6 +24,18 @@ void RemoveRunValue(const std::string& path);
 // key name removes nothing.
 std::optional<TLeftover> RemoveUninstallEntry(const std::string& uninstallKey, const std::string& program);
 
+// The value a value entry names: whether it is there and, if it holds text, the text.
+struct TRegValueText {
+  bool Present = false;
+  bool IsText = false;
+  std::string Text;
+};
+TRegValueText ReadRegEntryValue(const format::TUNS_REG_DATA& entry);
+
+// The install folder that the Windows uninstall entry `uninstallKey` records ("Install Dir"),
+// while the entry belongs to this uninstaller (as RemoveUninstallEntry decides); empty otherwise.
+std::string RecordedInstallFolder(const std::string& uninstallKey, const std::string& program);
+
 // The registry path shown for an entry in the closing message.
 std::string RegItemText(const format::TUNS_REG_DATA& entry);
 

@@ -13,9 +13,86 @@ constexpr std::uint8_t kFolderKind = 1;
 
 std::size_t Depth(const std::string& path) { return SplitText(path, "\\").size(); }
 
+// A piece of nothing but full stops and blanks: ".." climbs out of a folder, and Windows reads
+// "..." or ". ." much the same.
+bool HasDotPiece(std::string_view path) {
+  for (const std::string& piece : SplitText(path, "\\")) {
+    if (piece.find_first_not_of(". ") == std::string::npos) return true;
+  }
+  return false;
+}
+
+bool InsideAny(std::string_view path, const std::vector<std::string>& folders) {
+  return std::any_of(folders.begin(), folders.end(),
+                     [&](const std::string& folder) { return IsInsideFolder(path, folder); });
+}
+
+// The folder itself, or one inside or above it.
+bool OnTheWay(std::string_view path, const std::string& folder) {
+  return SamePath(path, folder) || IsInsideFolder(path, folder) || IsInsideFolder(folder, path) ||
+         (EndsWithBackslash(folder) && SamePath(path, std::string_view(folder).substr(0, folder.size() - 1)));
+}
+
+// Whether `text` is `tail` (ASCII) or ends with a backslash and `tail`, on whole characters.
+bool EndsWithPieces(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  const std::size_t start = text.size() - tail.size();
+  std::size_t pos = 0;
+  std::size_t previous = 0;
+  while (pos < start) {
+    previous = pos;
+    pos += gbk::CharLength(text, pos);
+  }
+  if (pos != start || !gbk::EqualsIgnoreAsciiCase(text.substr(start), tail)) return false;
+  return start == 0 || (previous + 1 == start && text[previous] == '\\');
+}
+
 }  // namespace
 
-TRemovalPlan PlanRemoval(const format::UninstallLog& log) {
+TPlace PlaceOf(const format::TUNS_FILE_DATA& entry, const TInstallationScope& scope) {
+  const std::string& path = entry.FileName;
+  if (!IsFullPath(path) || HasDotPiece(path)) return TPlace::Outside;
+  if (entry.Kind == kFolderKind) {
+    const bool own = std::any_of(scope.InstallFolders.begin(), scope.InstallFolders.end(),
+                                 [&](const std::string& folder) { return OnTheWay(path, folder); });
+    if (own || (!scope.Program.empty() && IsInsideFolder(scope.Program, path))) return TPlace::InstallFolder;
+  } else if (InsideAny(path, scope.InstallFolders)) {
+    return TPlace::InstallFolder;
+  }
+  return InsideAny(path, scope.ShellFolders) ? TPlace::ShellFolder : TPlace::Outside;
+}
+
+bool IsRunValue(const format::TUNS_REG_DATA& entry) {
+  if (entry.ValueName.empty()) return false;
+  const std::string subkey = LocateKey(entry.KeyPath).Subkey;
+  for (const char* key : {"Microsoft\\Windows\\CurrentVersion\\Run", "Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                          "Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run"}) {
+    if (EndsWithPieces(subkey, key)) return true;
+  }
+  return false;
+}
+
+bool StartsFileOf(std::string_view command, const TInstallationScope& scope) {
+  const std::size_t start = command.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  command.remove_prefix(start);
+  const auto owned = [&](std::string_view program) {
+    const TPlace place = PlaceOf({std::string(program), kFileKind, 0}, scope);
+    return place == TPlace::InstallFolder || place == TPlace::ShellFolder;
+  };
+  // '"' and ' ' lie below 0x40: never the second byte of a Chinese character.
+  if (command.front() == '"') {
+    const std::size_t end = command.find('"', 1);
+    return end != std::string_view::npos && owned(command.substr(1, end - 1));
+  }
+  const std::size_t blank = command.find(' ');
+  if (owned(command.substr(0, blank))) return true;
+  std::size_t end = command.size();
+  while (end > 0 && command[end - 1] == ' ') --end;
+  return blank != std::string_view::npos && owned(command.substr(0, end));
+}
+
+TRemovalPlan PlanRemoval(const format::UninstallLog& log, const TInstallationScope& scope) {
   TRemovalPlan plan;
   for (std::size_t i = 0; i < log.Files.size(); ++i) {
     const format::TUNS_FILE_DATA& entry = log.Files[i];
@@ -24,7 +101,11 @@ TRemovalPlan PlanRemoval(const format::UninstallLog& log) {
                                 std::to_string(entry.Kind) + " is neither 0 (file) nor 1 (folder)");
     }
   }
+  for (const format::TUNS_FILE_DATA& entry : log.Files) {
+    if (IsFullPath(entry.FileName) && PlaceOf(entry, scope) == TPlace::Outside) plan.Refused.push_back(entry);
+  }
   for (auto entry = log.Files.rbegin(); entry != log.Files.rend(); ++entry) {
+    if (IsFullPath(entry->FileName) && PlaceOf(*entry, scope) == TPlace::Outside) continue;
     if (entry->Kind == kFileKind) {
       plan.Files.push_back(*entry);
     } else {

@@ -12,7 +12,7 @@ namespace {
 // then most likely in use, and reported).
 void RunAndWait(const std::string& application, const std::string& commandLine) {
   UniqueHandle process = win32::StartProgram(application, commandLine);
-  if (process.Valid()) WaitForSingleObject(process.Get(), win32::kServerUnregistrationLimitMs);
+  if (process.Valid()) WaitForSingleObject(process.Get(), win32::kServerRegistrationLimitMs);
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include "RemovalPlan.h"
 #include "SafeDelete.h"
 #include "ServerUnregistration.h"
+#include "ShellFolders.h"
 #include "UninstallTexts.h"
 #include "format/FormatError.h"
 #include "format/SettingsBlock.h"
 #include "text/GbkText.h"
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
+#include "win32/HeldFile.h"
+#include "win32/WriteTrust.h"
 
 namespace {
 
@@ -25,18 +28,26 @@ constexpr LONGLONG kMaxLogFileSize = 256LL * 1024 * 1024;
 
 const char* const kNothingRemoved = "卸载程序没有删除任何内容。";
 
-// Reads the whole file; on failure returns false with the reason in `problem`.
-bool ReadLogFile(const std::string& path, format::Bytes& bytes, std::string& problem) {
+enum class TLogRead { Read, Unreadable, Untrusted };
+
+// Reads the whole file, held so that nobody writes to it, replaces it or removes it meanwhile,
+// once the rule has found that only the administrators can change or replace it (TrustRule.h).
+// Otherwise the reason is in `problem`.
+TLogRead ReadLogFile(const std::string& path, format::Bytes& bytes, std::string& problem) {
   UniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) {
     problem = ReasonText({path, TLeftReason::Failed, GetLastError()});
-    return false;
+    return TLogRead::Unreadable;
+  }
+  if (const auto untrusted = win32::WhoMayChange(path, file.Get(), trust::TUse::Read)) {
+    problem = win32::TrustProblemText(*untrusted);
+    return TLogRead::Untrusted;
   }
   if (size.QuadPart > kMaxLogFileSize) {
     problem = "文件有 " + std::to_string(size.QuadPart) + " 字节，不是卸载日志";
-    return false;
+    return TLogRead::Unreadable;
   }
   bytes.resize(static_cast<std::size_t>(size.QuadPart));
   std::size_t done = 0;
@@ -45,22 +56,43 @@ bool ReadLogFile(const std::string& path, format::Bytes& bytes, std::string& pro
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
     if (!ReadFile(file.Get(), bytes.data() + done, want, &read, nullptr)) {
       problem = ReasonText({path, TLeftReason::Failed, GetLastError()});
-      return false;
+      return TLogRead::Unreadable;
     }
     if (read == 0) break;
     done += read;
   }
   // A file that shrank while it was read is short; the reader then calls it truncated.
   bytes.resize(done);
-  return true;
+  return TLogRead::Read;
+}
+
+// What the installation owns: the install folder its uninstall entry records while the entry is
+// this uninstaller's (a drive's root never counts), else the uninstaller's own folder; the
+// shell folders.
+TInstallationScope InstallationScope(const TUninstallRequest& request, const format::UninstallLog& log) {
+  TInstallationScope scope;
+  std::string folder = RecordedInstallFolder(log.Head.UninstallKey, request.Program);
+  if (!IsFullPath(folder)) {
+    folder = ExtractFilePath(request.Program);
+    if (EndsWithBackslash(folder)) folder.pop_back();
+  }
+  scope.InstallFolders = PathForms(folder);
+  scope.ShellFolders = request.ShellFolders;
+  scope.Program = request.Program;
+  return scope;
 }
 
 bool Has(std::uint16_t flags, std::uint16_t flag) { return (flags & flag) != 0; }
 
 class TRemover {
  public:
-  TRemover(const TUninstallRequest& request, std::string logPath)
-      : request_(request), logPath_(std::move(logPath)) {}
+  TRemover(const TUninstallRequest& request, std::string logPath, TInstallationScope scope)
+      : request_(request), logPath_(std::move(logPath)), scope_(std::move(scope)) {}
+
+  // Entries outside the installation stay as they are, listed.
+  void Refuse(const std::vector<format::TUNS_FILE_DATA>& entries) {
+    for (const format::TUNS_FILE_DATA& entry : entries) Keep(TLeftover{entry.FileName, TLeftReason::Outside, 0});
+  }
 
   void RemoveFiles(const std::vector<format::TUNS_FILE_DATA>& files) {
     for (const format::TUNS_FILE_DATA& file : files) {
@@ -71,17 +103,26 @@ class TRemover {
         continue;
       }
       // A program is started only from where the installer put it, never through a link.
-      if (PathExists(file.FileName) && LinkOnPath(file.FileName).empty()) {
-        if (Has(file.Flags, format::CFF_REGSERVER)) UnregisterComServer(file.FileName);
-        if (Has(file.Flags, format::CFF_SELFINSTALL)) UnregisterSelfInstallingServer(file.FileName);
-      }
+      const bool server = Has(file.Flags, format::CFF_REGSERVER) || Has(file.Flags, format::CFF_SELFINSTALL);
+      if (server && PathExists(file.FileName) && LinkOnPath(file.FileName).empty()) UndoRegistration(file);
       if (Has(file.Flags, format::CFF_AUTORUN)) RemoveRunValue(file.FileName);
       Keep(DeleteRecordedFile(file.FileName));
     }
   }
 
   void RemoveRegistry(const std::vector<format::TUNS_REG_DATA>& entries) {
-    for (const format::TUNS_REG_DATA& entry : entries) Keep(RemoveRegEntry(entry));
+    for (const format::TUNS_REG_DATA& entry : entries) {
+      // Windows starts what a Run value names at every logon: one that now starts another
+      // program is that program's.
+      if (IsRunValue(entry)) {
+        const TRegValueText value = ReadRegEntryValue(entry);
+        if (value.Present && (!value.IsText || !StartsFileOf(value.Text, scope_))) {
+          Keep(TLeftover{RegItemText(entry), TLeftReason::OtherProgram, 0});
+          continue;
+        }
+      }
+      Keep(RemoveRegEntry(entry));
+    }
   }
 
   // Folders that hold the program cannot go before it; they are handed over with it.
@@ -120,12 +161,36 @@ class TRemover {
   const std::vector<TLeftover>& Left() const { return left_; }
 
  private:
+  // Runs what undoes a server's registration, only for a file in the install folder that nobody
+  // else can change, held open while it runs so that it is the file checked that runs.
+  void UndoRegistration(const format::TUNS_FILE_DATA& file) {
+    std::string why;
+    win32::THeldFile held;
+    if (PlaceOf(file, scope_) != TPlace::InstallFolder) {
+      why = "它不在安装文件夹中";
+    } else {
+      held = win32::THeldFile::Open(file.FileName);
+      if (!held.Valid()) {
+        why = "无法打开它（" + ReasonText({file.FileName, TLeftReason::Failed, held.Error()}) + "）";
+      } else if (const auto untrusted = win32::WhoMayChange(file.FileName, held.Handle(), trust::TUse::Run)) {
+        why = win32::TrustProblemText(*untrusted);
+      }
+    }
+    if (!why.empty()) {
+      Keep(TLeftover{file.FileName, TLeftReason::NotUnregistered, 0, why});
+      return;
+    }
+    if (Has(file.Flags, format::CFF_REGSERVER)) UnregisterComServer(file.FileName);
+    if (Has(file.Flags, format::CFF_SELFINSTALL)) UnregisterSelfInstallingServer(file.FileName);
+  }
+
   void Keep(std::optional<TLeftover> item) {
     if (item) left_.push_back(std::move(*item));
   }
 
   const TUninstallRequest& request_;
   const std::string logPath_;
+  const TInstallationScope scope_;
   std::vector<std::string> programFolders_;
   std::vector<TLeftover> left_;
 };
@@ -148,14 +213,23 @@ TUninstallOutcome RunUninstall(const TUninstallRequest& request, const TUserInte
     // The whole log is read and checked before anything is touched.
     format::Bytes bytes;
     std::string problem;
-    if (!ReadLogFile(logPath, bytes, problem)) {
-      return Refuse(request, ui, "无法读取卸载日志“" + logPath + "”：" + problem + "。" + kNothingRemoved);
+    switch (ReadLogFile(logPath, bytes, problem)) {
+      case TLogRead::Read:
+        break;
+      case TLogRead::Unreadable:
+        return Refuse(request, ui, "无法读取卸载日志“" + logPath + "”：" + problem + "。" + kNothingRemoved);
+      case TLogRead::Untrusted:
+        return Refuse(request, ui,
+                      "卸载日志“" + logPath + "”不可信：" + problem + "。卸载程序只按只有管理员和系统能够更改的卸载日志" +
+                          "删除文件。" + kNothingRemoved + "\n\n请让它所在的文件夹只允许管理员更改，然后再运行卸载程序。");
     }
     format::UninstallLog log;
     TRemovalPlan plan;
+    std::optional<TInstallationScope> scope;
     try {
       log = format::ReadUninstallLog(format::ByteView(bytes));
-      plan = PlanRemoval(log);
+      scope = InstallationScope(request, log);
+      plan = PlanRemoval(log, *scope);
     } catch (const format::FormatError& error) {
       return Refuse(request, ui,
                     "卸载日志“" + logPath + "”已损坏，" + kNothingRemoved + "\n\n" + error.what());
@@ -166,7 +240,8 @@ TUninstallOutcome RunUninstall(const TUninstallRequest& request, const TUserInte
       return outcome;
     }
 
-    TRemover remover(request, logPath);
+    TRemover remover(request, logPath, std::move(*scope));
+    remover.Refuse(plan.Refused);
     remover.RemoveFiles(plan.Files);
     remover.RemoveRegistry(plan.Regs);
     remover.RemoveFolders(plan.Folders);

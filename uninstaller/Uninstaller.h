@@ -1,7 +1,16 @@
 #pragma once
-// One uninstall: read the whole log (refusing a damaged one before anything is touched), ask,
-// remove what the log names in the reverse of the recorded order, remove the Windows uninstall
-// entry and the log, hand the program file over for removal, and tell what stayed.
+// One uninstall: read the whole log (refusing, before anything is touched, a damaged one and one
+// that someone besides the administrators can change or replace), ask, remove what the log
+// names inside what the installation owns in the reverse of the recorded order, remove the
+// Windows uninstall entry and the log, hand the program file over for removal, and tell what
+// stayed.
+//
+// What the installation owns: files and folders in the install folder that the Windows uninstall
+// entry records (while the entry is this uninstaller's; else the uninstaller's own folder) and in
+// the shell folders; a file entry anywhere else is listed and left. Servers are unregistered and
+// programs started only inside the install folder and only when nobody else can change them
+// (win32/WriteTrust.h), held open while they run; a Run value goes only while it starts a file of
+// the installation.
 
 #include <functional>
 #include <string>
@@ -25,6 +34,8 @@ struct TUninstallRequest {
   // logged folders that hold it (innermost first), each when empty. Called after the log is
   // gone and before the closing message; not called when nothing was removed.
   std::function<void(const std::string& program, const std::vector<std::string>& folders)> RemoveProgram;
+  // The shell folders that belong to the installation's scope (ShellFolders.h: KnownShellFolders).
+  std::vector<std::string> ShellFolders;
 };
 
 struct TUninstallOutcome {

@@ -11,6 +11,7 @@
 #include "ExitCodes.h"
 #include "SelfRemoval.h"
 #include "ServerUnregistration.h"
+#include "ShellFolders.h"
 #include "UninstallTexts.h"
 #include "Uninstaller.h"
 #include "win32/CrashExit.h"
@@ -86,6 +87,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     request.Program = self;
     request.Silent = line.Silent;
     request.RemoveProgram = HandOverProgramRemoval;
+    request.ShellFolders = KnownShellFolders();
     return static_cast<int>(RunUninstall(request, TUserInterface{AskBox, TellBox}).Exit);
   } catch (...) {
     return static_cast<int>(TUninstallExit::Failed);

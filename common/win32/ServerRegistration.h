@@ -11,8 +11,8 @@
 
 namespace win32 {
 
-// A server that takes longer than this to unregister has hung; the caller goes on without it.
-constexpr DWORD kServerUnregistrationLimitMs = 60000;
+// A server that takes longer than this to (un)register has hung; the caller goes on without it.
+constexpr DWORD kServerRegistrationLimitMs = 60000;
 
 // regsvr32.exe in the system folder as this program sees it; empty when Windows names no system
 // folder.

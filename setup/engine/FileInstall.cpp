@@ -74,6 +74,8 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
                                                         std::unique_ptr<format::ByteSource>& source) {
   const std::string& destination = file.FileName;
   const std::string folder = ExtractFilePath(destination);
+  // An earlier record of the same destination let go of it: this one replaces it.
+  FWrittenFiles.erase(destination);
 
   if (ExistingFileInUse(destination)) {
     ShowInfo("\"" + destination + "\"文件被其它的程序占用，请退出相应程序后，点击确定按钮再试！");
@@ -138,9 +140,14 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
     ShowInfo("\"" + destination + "\"文件无法替换（" + SystemErrorText(cause) + "），安装程序将跳过此文件，进行后续的安装。");
     return TFileResult::Skipped;
   }
+  // A file the run starts, registers or imports stays held from now on, so that what runs is
+  // what was written.
+  if ((file.Flags & kFinishedLate) != 0) {
+    KeepWrittenFile(destination, temporary.File());
+    return TFileResult::Installed;
+  }
   // The handle still open on the installed file sets what FinishFiles would set by name later,
   // two opens fewer per file; after a move by name the handle is gone and FinishFiles does it.
-  if ((file.Flags & kFinishedLate) != 0) return TFileResult::Installed;
   FILETIME lastWrite;
   const bool dated = FileTimeFor(file.FileDate, lastWrite);
   const bool finished =

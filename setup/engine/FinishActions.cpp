@@ -6,9 +6,27 @@
 #include "engine/InstallWizard.h"
 #include "engine/RunLog.h"
 #include "engine/Sysfunc.h"
+#include "engine/WinFiles.h"
 #include "settings/LogText.h"
 #include "win32/Handles.h"
 #include "win32/GbkWide.h"
+
+namespace {
+
+// Opens a finish action's target with the shell. setup has administrator rights, which the
+// program the shell starts inherits: a file is opened only when setup can vouch for it (the
+// application, or the readme whose type picks the program and which may carry what it runs).
+void OpenTarget(TInstallWizard& engine, const std::string& target, const char* logged, const char* action) {
+  win32::THeldFile held;
+  if (FileExists(target)) {
+    held = engine.VouchedFile(target, action);
+    if (!held.Valid()) return;
+  }
+  runlog::Write(logged + AddressForLog(target));
+  TInstallWizard::ShellOpen(target);
+}
+
+}  // namespace
 
 // A value without its second item (caption and target are written together) names nothing to do.
 // The log names a target that is a web address by its host only (settings/LogText.h).
@@ -16,17 +34,11 @@ void RunAfterInstallActions(TInstallWizard& engine) {
   const TCompileInfo& info = *engine.FInfo;
   if (engine.FParms.RunApp) {
     std::string target = TCompileInfo::GetActionTarget(info.GetRunApplication());
-    if (!target.empty()) {
-      runlog::Write("启动应用程序：" + AddressForLog(target));
-      TInstallWizard::ShellOpen(target);
-    }
+    if (!target.empty()) OpenTarget(engine, target, "启动应用程序：", "启动应用程序");
   }
   if (engine.FParms.OpenReadme) {
     std::string target = TCompileInfo::GetActionTarget(info.GetOpenReadme());
-    if (!target.empty()) {
-      runlog::Write("打开说明文件：" + AddressForLog(target));
-      TInstallWizard::ShellOpen(target);
-    }
+    if (!target.empty()) OpenTarget(engine, target, "打开说明文件：", "打开说明文件");
   }
   if (engine.FParms.SetHomePage) {
     std::string address = TCompileInfo::GetActionTarget(info.GetHomePage());

@@ -12,6 +12,7 @@
 #include "text/FileNames.h"
 #include "settings/InstallPaths.h"
 #include "text/TextRoutines.h"
+#include "win32/AdminOnlySecurity.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void TInstallWizard::RunInstall() {
   LogInstallChoices(FParms);
   if (FTrailer.Method == 2) FZipDLL->LoadDecompressor(FDecompressorFile);
   ResolveTargets();
+  ProtectCreatedFolders();
   RunComponents(0);
   PrepareReplacedFiles();
   {
@@ -61,7 +63,14 @@ void TInstallWizard::RunInstall() {
     RunComponents(1);
   }
   if (FInfo->GetUninstallEnabled()) WriteUninstaller();
+  ReportLeftOutActions();
   FInstalled = true;
+}
+
+void TInstallWizard::ProtectCreatedFolders() {
+  std::vector<std::string> folders{FParms.InstallDir};
+  if (FInfo->GetUninstallEnabled()) folders.push_back(ResolveFolder(FInfo->GetUninstallFolder()));
+  FUnsLib->SetProtectedFolders(std::move(folders));
 }
 
 void TInstallWizard::PrepareReplacedFiles() {
@@ -70,8 +79,7 @@ void TInstallWizard::PrepareReplacedFiles() {
       SetFileAttr(file.FileName, 0, true);
     } else if (file.FileType == kFile && Has(file, format::CFF_OVERWRITE) && FileExists(file.FileName)) {
       SetFileAttr(file.FileName, 0, true);
-      if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, false);
-      if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, false);
+      UnregisterExisting(file);
     }
   }
 }
@@ -79,8 +87,7 @@ void TInstallWizard::PrepareReplacedFiles() {
 void TInstallWizard::PrepareExistingFiles() {
   for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
     if (file.FileType == kFile && FileExists(file.FileName)) {
-      if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, false);
-      if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, false);
+      UnregisterExisting(file);
       if (!Has(file, format::CFF_REGFILE)) SetFileAttr(file.FileName, 0, true);
     } else if (file.FileType == kFolder) {
       std::string folder = file.FileName;
@@ -88,6 +95,16 @@ void TInstallWizard::PrepareExistingFiles() {
       if (DirectoryExists(folder)) SetFileAttr(file.FileName, 0, true);
     }
   }
+}
+
+void TInstallWizard::UnregisterExisting(const TCOMPILE_FILE_DATA& file) {
+  if (!Has(file, format::CFF_REGSERVER) && !Has(file, format::CFF_SELFINSTALL)) return;
+  // What lies at the destination before the copy may be anyone's: a server planted there would
+  // run with administrator rights.
+  const win32::THeldFile held = VouchedFile(file.FileName, "注销");
+  if (!held.Valid()) return;
+  if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, false);
+  if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, false);
 }
 
 void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
@@ -140,16 +157,8 @@ void TInstallWizard::FinishFiles() {
   for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
     const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
     if (file.FileType == kFile) {
-      if (Has(file, format::CFF_AUTORUN)) AddAutoRun(file.FileName);
-      if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, true);
-      if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, true);
-      if (Has(file, format::CFF_EXECUTE)) {
-        runlog::Write("启动：" + file.FileName);
-        const DWORD exitCode = RunFile(file.FileName, "");
-        runlog::Write("已结束：" + file.FileName + "，退出代码 " + std::to_string(exitCode));
-      }
+      FinishActions(file);
       if (Has(file, format::CFF_REGFILE)) {
-        ImportRegFile(file.FileName);
         DeleteFileGbk(file.FileName);
       } else if (index >= FFinishedFiles.size() || !FFinishedFiles[index]) {
         SetFileAttr(file.FileName, file.Flags, false);
@@ -161,6 +170,26 @@ void TInstallWizard::FinishFiles() {
   }
 }
 
+void TInstallWizard::FinishActions(const TCOMPILE_FILE_DATA& file) {
+  constexpr std::uint16_t kActions =
+      format::CFF_AUTORUN | format::CFF_REGSERVER | format::CFF_SELFINSTALL | format::CFF_EXECUTE | format::CFF_REGFILE;
+  if ((file.Flags & kActions) == 0) return;
+  // One check for all the file's actions; the file stays held until the last has its program
+  // running (a registration is waited for, since the registration program loads the file late).
+  const char* action = Has(file, format::CFF_EXECUTE) ? "运行" : Has(file, format::CFF_REGFILE) ? "导入" : "注册";
+  const win32::THeldFile held = VouchedFile(file.FileName, action);
+  if (!held.Valid()) return;
+  if (Has(file, format::CFF_AUTORUN)) AddAutoRun(file.FileName);
+  if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, true);
+  if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, true);
+  if (Has(file, format::CFF_EXECUTE)) {
+    runlog::Write("启动：" + file.FileName);
+    const DWORD exitCode = RunFile(file.FileName, "");
+    runlog::Write("已结束：" + file.FileName + "，退出代码 " + std::to_string(exitCode));
+  }
+  if (Has(file, format::CFF_REGFILE)) ImportRegFile(file.FileName);
+}
+
 void TInstallWizard::WriteUninstaller() {
   const std::string folder = ResolveFolder(FInfo->GetUninstallFolder());
   // The name comes from the product name: "卸载 B/S 系统" must still give one file of a valid name.
@@ -170,7 +199,9 @@ void TInstallWizard::WriteUninstaller() {
   std::string parent = ExtractFilePath(uninstaller);
   if (EndsWithBackslash(parent)) parent.pop_back();
   if (!parent.empty() && !DirectoryExists(parent)) FUnsLib->CreateDirs(parent);
-  WriteFileReplacing(uninstaller, format::ByteView(FUninstallerImage));
+  // Administrators start the uninstaller; only they may change it, whatever its folder allows.
+  win32::TAdminOnlySecurity security(false);
+  WriteFileReplacing(uninstaller, format::ByteView(FUninstallerImage), security.Attributes());
 
   // The shortcut speaks the chosen language: its text 067 replaces the word "卸载" when the
   // language has one (without it the name would lose its word and keep a leading blank).

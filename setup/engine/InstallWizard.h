@@ -5,6 +5,7 @@
 // files, and the flag that the install run sets when it has completed.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/CustomInstallWizard.h"
 #include "engine/Sysfunc.h"
 #include "engine/UnsLib.h"
+#include "win32/HeldFile.h"
 
 // The user cancelled the prompt for the next data volume: the run stops and the program ends.
 class NextDiscCancelled : public std::exception {
@@ -81,6 +83,13 @@ class TInstallWizard : public TCustomInstallWizard {
   void CreateShortcuts();
   void FinishFiles();
   void WriteUninstaller();
+  // The install folder and the uninstaller's, which the recorder creates admin-only (UnsLib.h).
+  void ProtectCreatedFolders();
+  // Undoes an existing destination's registration as its flags say, when setup can vouch for it.
+  void UnregisterExisting(const TCOMPILE_FILE_DATA& file);
+  // What a file's flags do after the copy (Run value, registration, start, import), when setup
+  // can vouch for it.
+  void FinishActions(const TCOMPILE_FILE_DATA& file);
   // The running Windows as "major.minor", for the files' OS filter.
   std::string VersionText() const;
 
@@ -125,8 +134,10 @@ class TInstallWizard : public TCustomInstallWizard {
   // Throws SetupError when the registry refuses a value after its key was opened.
   void WriteRegValue(TCOMPILE_REG_DATA& record);
   static void AddAutoRun(const std::string& path);
-  // Registers or unregisters a COM server. A registration runs alongside the install; an
-  // unregistration (before the file is replaced) is waited for, up to a minute.
+  // Registers or unregisters a COM server through the system's registration program, waiting
+  // for it up to a minute (an unregistration runs before the file is replaced; a registration
+  // while the file is held, until the program has loaded it). A self-registering program is
+  // waited for only when unregistering.
   static void RegisterServer(const std::string& path, bool doRegister);
   static void RegisterExeServer(const std::string& path, bool doRegister);
   // Imports a registry script silently and returns once the registry editor has read it. An ANSI
@@ -140,6 +151,31 @@ class TInstallWizard : public TCustomInstallWizard {
   static void WriteStartPage(const std::string& address);
   static void ShellOpen(const std::string& path);
 
+  // --- Files setup can vouch for (VouchedFiles.cpp) ----------------------------------------
+  // setup runs with administrator rights: it starts, loads, registers, enters in the Run key or
+  // imports a file only while nobody besides the administrators can change the file or what
+  // leads to it (win32/WriteTrust.h), and only while it holds the file open so that it cannot be
+  // replaced. A file this run wrote is held from the moment it took its name (KeepWrittenFile).
+  struct TLeftOutAction {
+    std::string Path;    // the file
+    std::string Action;  // what was left out, in words ("注册", "运行", ...)
+    std::string Reason;  // why, in words
+    std::string Place;   // the folder (or the file) that others can change, for the message
+  };
+  // The file held for `action`, when setup can vouch for it; otherwise the action is left out
+  // (written to the run's log and kept in FLeftOutActions) and an invalid file is returned. A file
+  // this run wrote is handed over from where KeepWrittenFile put it. A file that does not exist
+  // gives an invalid file and leaves nothing out: there is nothing to start.
+  win32::THeldFile VouchedFile(const std::string& path, const std::string& action);
+  // Called by InstallFile for a file it wrote whose flags start, load or import it: `writer`
+  // still open on it under its name (null when it was moved by name). The writer is closed, the
+  // file held, and when the file held is not the one written the actions are left out later.
+  void KeepWrittenFile(const std::string& path, OutputFile& writer);
+  // One message naming the places others can change and what was left out (under /S only the
+  // log has it); nothing when nothing was left out.
+  void ReportLeftOutActions();
+  std::vector<TLeftOutAction> FLeftOutActions;
+
   std::unique_ptr<TUnsLib> FUnsLib;
   TOSVersion FOSVersion;
   bool FInstalled = false;
@@ -149,6 +185,12 @@ class TInstallWizard : public TCustomInstallWizard {
   std::vector<bool> FFinishedFiles;
 
  private:
+  // Files this run wrote and holds until their actions: held, or why they could not be.
+  struct TWrittenFile {
+    win32::THeldFile Held;
+    std::string Problem;  // not empty: the file under the name is not (or not surely) the one written
+  };
+  std::map<std::string, TWrittenFile> FWrittenFiles;
   bool FQuitRequested = false;
   std::string FInstallFolderProblem;
   bool FRunStarted = false;

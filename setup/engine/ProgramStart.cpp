@@ -140,8 +140,13 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
   }
   FinishRun(engine, options);
   if (engine.FSkippedFiles > 0) runlog::Write("跳过的文件：" + std::to_string(engine.FSkippedFiles) + " 个");
-  // Without the wizard nobody read the messages about skipped files: the exit code tells.
+  if (!engine.FLeftOutActions.empty()) {
+    runlog::Write("没有运行、注册或导入的文件：" + std::to_string(engine.FLeftOutActions.size()) + " 个");
+  }
+  // Without the wizard nobody read the messages about skipped files or left-out actions: the exit
+  // code tells. A file not started or registered may leave the product unusable; it comes first.
   const bool withoutWizard = !engine.HasWizardPages() || silent;
+  if (withoutWizard && !engine.FLeftOutActions.empty()) return SetupExitCode::ActionsLeftOut;
   return withoutWizard && engine.FSkippedFiles > 0 ? SetupExitCode::FilesSkipped : SetupExitCode::Done;
 }
 
@@ -166,6 +171,7 @@ const char* ExitCodeMeaning(SetupExitCode code) {
     case SetupExitCode::BadInstallFolder: return "安装文件夹不可用";
     case SetupExitCode::InstallationMissing: return "没有找到要求的早期安装";
     case SetupExitCode::FilesSkipped: return "已安装，但跳过了部分文件";
+    case SetupExitCode::ActionsLeftOut: return "已安装，但没有运行、注册或导入非管理员可以更改的文件";
   }
   return "";
 }

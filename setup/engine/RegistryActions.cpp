@@ -31,9 +31,11 @@ constexpr const char* kBrowserMainKey = "SoftWare\\MicroSoft\\Internet Explorer\
 // holding the installation for ever.
 constexpr DWORD kRegistryEditorLimitMs = 120000;
 // An unregistration runs before its file is replaced or overwritten: the server must have let go
-// of the file by then, or the copy finds it still loaded. The limit keeps a server that never
-// ends from holding the installation for ever.
-constexpr DWORD kUnregistrationLimitMs = win32::kServerUnregistrationLimitMs;
+// of the file by then, or the copy finds it still loaded. A registration is waited for as well:
+// its file is held until the registration program has loaded it, so that no other file can take
+// its name meanwhile. The limit keeps a server that never ends from holding the installation for
+// ever.
+constexpr DWORD kRegistrationLimitMs = win32::kServerRegistrationLimitMs;
 
 enum : std::uint8_t { kStringValue = 0, kDwordValue = 1, kBinaryValue = 2 };
 
@@ -124,16 +126,17 @@ void TInstallWizard::AddAutoRun(const std::string& path) {
 }
 
 void TInstallWizard::RegisterServer(const std::string& path, bool doRegister) {
-  // A registration runs alongside the install, not waited for; an unregistration is.
   UniqueHandle server = StartProgram(win32::RegistrationProgram(), win32::ComServerCommandLine(path, doRegister));
-  if (!doRegister && server.Valid()) WaitForProgram(server.Get(), kUnregistrationLimitMs);
+  if (server.Valid()) WaitForProgram(server.Get(), kRegistrationLimitMs);
 }
 
 void TInstallWizard::RegisterExeServer(const std::string& path, bool doRegister) {
   // The command line keeps the path unquoted as the servers expect it; naming the program
   // separately keeps Windows from reading a shorter path out of it.
+  // A program's file is its image once the program has started: it is not waited for when
+  // registering.
   UniqueHandle server = StartProgram(path, win32::SelfRegisteringServerCommandLine(path, doRegister));
-  if (!doRegister && server.Valid()) WaitForProgram(server.Get(), kUnregistrationLimitMs);
+  if (!doRegister && server.Valid()) WaitForProgram(server.Get(), kRegistrationLimitMs);
 }
 
 void TInstallWizard::ImportRegFile(const std::string& path) {

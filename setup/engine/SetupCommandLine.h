@@ -24,6 +24,8 @@ enum class SetupExitCode : int {
   BadInstallFolder = 4, // the /D= folder (or the default of a silent install) fails the folder page's checks
   InstallationMissing = 5,  // the package needs an earlier installation and none was found
   FilesSkipped = 6,     // installed without the wizard, but files in use or that could not be replaced were skipped
+  ActionsLeftOut = 7,   // installed without the wizard, but files that non-administrators can change were not
+                        // started, registered or imported (takes precedence over FilesSkipped)
 };
 
 // A run that cannot go on as asked; the message (GBK) names the problem, Code is the exit code.

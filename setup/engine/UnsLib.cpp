@@ -2,10 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
+#include "text/GbkText.h"
 #include "text/TextRoutines.h"
+#include "win32/AdminOnlySecurity.h"
 #include "win32/GbkWide.h"
 
 namespace {
@@ -22,6 +27,17 @@ bool SetString(HKEY key, const char* name, const std::string& value) {
   std::wstring data = wintext::ToWide(value);
   return RegSetValueExW(key, wintext::ToWide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+// Whether `level` is the folder `kept` or a folder above it (ASCII case ignored, whole pieces).
+bool IsSameOrAbove(const std::string& level, const std::string& kept) {
+  const TStringList levelPieces = SplitText(level, "\\");
+  const TStringList keptPieces = SplitText(kept, "\\");
+  if (levelPieces.empty() || levelPieces.size() > keptPieces.size()) return false;
+  for (std::size_t i = 0; i < levelPieces.size(); ++i) {
+    if (!gbk::EqualsIgnoreAsciiCase(levelPieces[i], keptPieces[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -43,8 +59,13 @@ void TCustomUnsLib::CreateDirs(const std::string& folder) {
   std::size_t missing = levels.size();
   while (missing > 0 && !DirectoryExists(levels[missing - 1])) --missing;
   for (std::size_t i = missing; i < levels.size(); ++i) {
+    const bool protect = std::any_of(FProtectedFolders.begin(), FProtectedFolders.end(), [&](const std::string& kept) {
+      return IsSameOrAbove(levels[i], kept);
+    });
+    std::optional<win32::TAdminOnlySecurity> security;
+    if (protect) security.emplace(true);
     // Only what was really created is recorded.
-    if (CreateDirectoryW(wintext::ToWide(levels[i]).c_str(), nullptr)) {
+    if (CreateDirectoryW(wintext::ToWide(levels[i]).c_str(), security ? security->Attributes() : nullptr)) {
       AddFile(levels[i], 0, kUnsFolder);
       continue;
     }
@@ -89,5 +110,8 @@ void TCustomUnsLib::SaveToFile(const std::string& logPath) {
   // Written from the recorder's own lists, without a copy of them: with tens of thousands of
   // files a copy would be the largest allocation of the whole run, made at its end.
   const format::Bytes bytes = format::WriteUninstallLog(FHead, FFileList, FRegList, format::ByteView(FExtra), FLangTexts);
-  WriteFileReplacing(logPath, format::ByteView(bytes));
+  // The uninstaller believes only a log nobody else can change: the folder's rights, which for a
+  // folder made under C:\ let every user modify what it holds, are not taken over.
+  win32::TAdminOnlySecurity security(false);
+  WriteFileReplacing(logPath, format::ByteView(bytes), security.Attributes());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/Bytes.h"
@@ -18,10 +19,14 @@ class TCustomUnsLib {
   TCustomUnsLib& operator=(const TCustomUnsLib&) = delete;
 
   // Creates the missing levels of `folder` (below its innermost existing one) and records every
-  // level it creates (kind 1, flags 0), outermost first. Existing levels are not recorded. Throws
-  // SetupError naming the first level that cannot be created, with the system's cause; the levels
-  // made before it stay, recorded.
+  // level it creates (kind 1, flags 0), outermost first. Existing levels are not recorded. A level
+  // that is one of the protected folders, or lies above one, is created with an access list of
+  // its own that lets only the administrators and the system change it (win32/AdminOnlySecurity.h);
+  // the others get their folder's. Throws SetupError naming the first level that cannot be
+  // created, with the system's cause; the levels made before it stay, recorded.
   void CreateDirs(const std::string& folder);
+  // The folders CreateDirs protects when it makes them: the install folder and the uninstaller's.
+  void SetProtectedFolders(std::vector<std::string> folders) { FProtectedFolders = std::move(folders); }
   void AddFile(const std::string& path, std::uint16_t flags, std::uint8_t kind);
   void AddReg(const std::string& keyPath, const std::string& valueName);
   void SetTexts(const std::string& texts) { FLangTexts = texts; }
@@ -32,7 +37,8 @@ class TCustomUnsLib {
                          const std::string& productVersion, const std::string& authorWebsite,
                          const std::string& authorName, const std::string& uninstallKey,
                          const std::string& installFolder);
-  // Writes the log. Throws SetupError when the file cannot be written.
+  // Writes the log with an access list that lets only the administrators and the system change
+  // it, whatever its folder allows. Throws SetupError when the file cannot be written.
   void SaveToFile(const std::string& logPath);
 
   format::TUNS_HEAD_DATA FHead;
@@ -40,6 +46,9 @@ class TCustomUnsLib {
   std::vector<format::TUNS_REG_DATA> FRegList;
   format::Bytes FExtra;
   std::string FLangTexts;
+
+ private:
+  std::vector<std::string> FProtectedFolders;
 };
 
 class TUnsLib : public TCustomUnsLib {};

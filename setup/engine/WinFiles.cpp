@@ -163,7 +163,8 @@ void FileSource::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t len
   }
 }
 
-OutputFile OutputFile::CreateTemporary(const std::string& folder, const std::function<void()>& makeFolder) {
+OutputFile OutputFile::CreateTemporary(const std::string& folder, const std::function<void()>& makeFolder,
+                                       SECURITY_ATTRIBUTES* security) {
   // The old visible names first (kv_1000.tmp to kv_9998.tmp); when one after another is taken,
   // names of 64 random bits, which no one can fill in advance.
   constexpr int kShortNameTries = 32;
@@ -185,7 +186,7 @@ OutputFile OutputFile::CreateTemporary(const std::string& folder, const std::fun
     // CREATE_NEW fails on any existing entry of the name; with FILE_FLAG_OPEN_REPARSE_POINT a
     // dangling link counts as one instead of having its target created. DELETE lets the finished
     // file be renamed through this handle (GENERIC_WRITE already holds attribute writing).
-    UniqueHandle file(CreateFileW(widePath.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+    UniqueHandle file(CreateFileW(widePath.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, security, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (file.Valid()) return OutputFile(path, std::move(file));
     error = GetLastError();
@@ -272,8 +273,8 @@ bool OutputFile::SetTimeAndAttributes(const FILETIME* lastWrite, DWORD attribute
   return setter(file_.Get(), FileBasicInfo, &info, sizeof(info)) != 0;
 }
 
-void WriteFileReplacing(const std::string& path, format::ByteView bytes) {
-  OutputFile file = OutputFile::CreateTemporary(ExtractFilePath(path));
+void WriteFileReplacing(const std::string& path, format::ByteView bytes, SECURITY_ATTRIBUTES* security) {
+  OutputFile file = OutputFile::CreateTemporary(ExtractFilePath(path), {}, security);
   const std::string temporary = file.Path();
   try {
     file.Write(bytes);

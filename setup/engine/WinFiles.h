@@ -69,8 +69,10 @@ class OutputFile {
   // The file is open for writing, for its attributes and times and for being renamed.
   // When the folder does not exist, `makeFolder` (if given) is called once to create it and the
   // file is tried again; a caller that knows its folders exist so pays for no test of them.
-  // Throws SetupError when no file can be created there.
-  static OutputFile CreateTemporary(const std::string& folder, const std::function<void()>& makeFolder = {});
+  // `security` (if given) is the file's own security, which it keeps under its final name;
+  // without it the file gets that of its folder. Throws SetupError when no file can be created.
+  static OutputFile CreateTemporary(const std::string& folder, const std::function<void()>& makeFolder = {},
+                                    SECURITY_ATTRIBUTES* security = nullptr);
   OutputFile(OutputFile&&) = default;
   OutputFile& operator=(OutputFile&&) = default;
   void Write(const std::uint8_t* data, std::size_t length);
@@ -105,9 +107,10 @@ class OutputFile {
   UniqueHandle file_;
 };
 
-// Writes `bytes` to a new temporary file beside `path` (as OutputFile::CreateTemporary makes it), then gives it that name in one step, so that
-// `path` is always either its old content or the complete new one. Throws SetupError.
-void WriteFileReplacing(const std::string& path, format::ByteView bytes);
+// Writes `bytes` to a new temporary file beside `path` (as OutputFile::CreateTemporary makes it,
+// with `security` if given), then gives it that name in one step, so that `path` is always either
+// its old content or the complete new one. Throws SetupError.
+void WriteFileReplacing(const std::string& path, format::ByteView bytes, SECURITY_ATTRIBUTES* security = nullptr);
 
 // Reads a whole (small) text file's bytes; false when it cannot be read.
 bool ReadSmallFile(const std::string& path, std::string& content);

@@ -79,19 +79,23 @@ class Uninstall(harness.E2ETestCase):
         # Declared: everything the installation made is gone.
         for path in (APP + "\\app.exe", APP + "\\说明.txt", APP + "\\empty.dat", APP + "\\win7.dll",
                      APP + "\\数据\\大文件\\big.bin", APP + "\\数据\\大文件", APP + "\\空目录",
-                     "C:\\Fixed Place\\elsewhere.txt", "C:\\Fixed Place", PROGRAMS + "\\示例软件.lnk",
+                     PROGRAMS + "\\示例软件.lnk",
                      PROGRAMS + "\\卸载 示例软件.lnk", PROGRAMS, "%USERPROFILE%\\Desktop\\示例网站.url",
                      QUICK_LAUNCH + "\\示例软件.lnk",
                      UNINSTALLER, LOG):
             self.assertFalse(installed.host(path).exists(), path)
         # The user's file stays, with the folders on its way.
         self.assertEqual(installed.host(USER_FILE).read_bytes(), "我的笔记".encode("gbk"))
+        # So does the file the package put at a fixed place outside the install folder and the
+        # shell's folders: the uninstaller removes only what lies in the installation's places.
+        self.assertEqual(installed.host("C:\\Fixed Place\\elsewhere.txt").read_bytes(), b"fixed place")
 
         # Compared with the machine before: nothing else added, nothing taken away. The temporary
         # folder is looked at below.
         temp = relative(installed.expand(TEMP))
         added = {f for f in files_after - files_before if not f.startswith(("media", temp + "/"))}
-        self.assertEqual(added, {relative(APP), relative(APP + "\\数据"), relative(USER_FILE)})
+        self.assertEqual(added, {relative(APP), relative(APP + "\\数据"), relative(USER_FILE), "Fixed Place",
+                                 "Fixed Place/elsewhere.txt"})
         self.assertEqual(files_before - files_after, set())
         self.assertEqual(keys_after - keys_before, set())
         self.assertEqual(keys_before - keys_after - harness.WINE_OWN_KEYS, set())

@@ -15,7 +15,7 @@ import walk
 
 USER = harness.UNPRIVILEGED_USER
 OVERWRITE = 0x0004
-FAILED, FILES_SKIPPED = 1, 6
+FAILED, FILES_SKIPPED, ACTIONS_LEFT_OUT = 1, 6, 7
 UNINSTALL_DONE, UNINSTALL_ITEMS_LEFT = 0, 1
 APP = "C:\\App"
 LOCKED = "C:\\Locked"
@@ -187,6 +187,59 @@ class Unprivileged(harness.E2ETestCase):
                 self.assertEqual(sorted(str(p.relative_to(app)) for p in app.rglob("*")), ["held", "held/held.txt"])
                 # The rest is gone: files, folders, the registry value, the uninstaller and its log.
                 self.assertEqual(installed.registry("HKEY_CURRENT_USER\\Software\\权限测试"), {})
+
+    def test_a_program_another_user_planted_in_a_folder_everyone_may_change_is_never_started(self):
+        # Another user made the folder, open to everyone, and put a program where the package's
+        # self-registering server goes. The installing user's setup installs the files and
+        # starts, registers or unregisters nothing there.
+        marker = pathlib.Path(os.environ.get("E2E_MARKER", str(harness.ROOT / "build/win64/tests/e2e/e2e_marker.exe")))
+        pkg = self.package()
+        pkg.setting("", "产品名称", "权限测试")
+        pkg.setting("安装文件夹", "默认安装路径", APP)
+        pkg.file("server.exe", marker.read_bytes(), "操作系统\\默认安装文件夹", flags=OVERWRITE | 0x0010)
+        pkg.file("run.exe", marker.read_bytes(), "操作系统\\默认安装文件夹", flags=OVERWRITE | 0x0020)
+
+        def prepare(prefix):
+            host = harness.Installed(prefix, None, "").host
+            root_owned(host(APP), 0o777)
+            root_owned(host(APP + "\\server.exe"), 0o755, marker.read_bytes())
+
+        installed = self.install(pkg.build(), "/S", "/LOG=C:\\run.log", user=USER, prepare=prepare, keep_owner=[APP])
+        log = installed.host("C:\\run.log").read_text(encoding="utf-8")
+        self.assertEqual(installed.exit_code, ACTIONS_LEFT_OUT, installed.output + log)
+        app = installed.host(APP)
+        self.assertEqual(sorted(p.name for p in app.iterdir() if p.suffix == ".ran"), [])
+        self.assertEqual((app / "run.exe").read_bytes(), marker.read_bytes())
+        self.assertIn("未注销（非管理员可以更改它）：" + APP + "\\server.exe", log)
+        self.assertIn("未运行（非管理员可以更改它）：" + APP + "\\run.exe", log)
+        self.assertIn("退出代码：7", log)
+
+    def test_serverconfig_where_only_administrators_may_write_says_why_it_cannot_save(self):
+        # Installed as programs are, in a folder only administrators may change, serverconfig
+        # started by a user cannot write aa.dll beside itself at its first start: it says why,
+        # and what to do.
+        program = pathlib.Path(os.environ.get("E2E_SERVERCONFIG",
+                                              str(harness.ROOT / "build/win64/serverconfig/serverconfig.exe")))
+        prefix = harness.fresh_prefix()
+        host = harness.Installed(prefix, None, "").host
+        kept = [host(LOCKED)]
+        self.installs.append(harness.Installed(prefix, None, "", USER, kept))
+        root_owned(host(LOCKED), 0o755)
+        root_owned(host(LOCKED + "\\serverconfig.exe"), 0o755, program.read_bytes())
+        run = walk.Walk(prefix, [LOCKED + "\\serverconfig.exe"], self.id(), 180, USER, kept,
+                        env={"WINEDEBUG": "-all,trace+msgbox"})
+        try:
+            run.press(walk.Key("Return", "错误", closes=True))
+            run.press(walk.Key("alt+F4", "Korvel软件服务器设置", closes=True))
+            run.finish()
+            output = run.output()
+        finally:
+            run.close()
+        boxes = message_box_texts(output)
+        self.assertEqual(len(boxes), 1, output)
+        self.assertTrue(boxes[0].startswith("保存失败。\r\n\r\n没有权限写入“" + LOCKED + "\\aa.dll”：这个文件夹只允许管理员更改。"),
+                        boxes[0])
+        self.assertFalse(host(LOCKED + "\\aa.dll").exists())
 
     def uninstall_answering_its_boxes(self, installed, uninstaller):
         """Runs the uninstaller without /S on a screen of its own, answers its question with Yes and

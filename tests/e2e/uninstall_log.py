@@ -44,3 +44,23 @@ def read_log(data: bytes) -> dict:
             "key": counted_field(head[256:512]).decode("gbk"),
             "files": files, "regs": regs, "texts": texts,
             "zlib_level_byte": data[549]}
+
+
+def write_log(product: str, key: str, files, regs, texts: str = "") -> bytes:
+    """A log file from its parts, laid out as the table says: `files` as (path, kind, flags),
+    `regs` as (key path, value name)."""
+    def string(text: str) -> bytes:
+        raw = text.encode("gbk")
+        return struct.pack("<i", len(raw)) + raw
+
+    def counted(text: str) -> bytes:
+        raw = text.encode("gbk")[:255]
+        return bytes([len(raw)]) + raw + bytes(255 - len(raw))
+
+    file_section = b"".join(string(path) + struct.pack("<BH", kind, flags) for path, kind, flags in files)
+    reg_section = b"".join(string(key_path) + string(name) for key_path, name in regs)
+    body = file_section + reg_section + string(texts)
+    offsets = struct.pack("<8I", 0, len(file_section), len(files), len(file_section), len(reg_section), len(regs),
+                          len(file_section) + len(reg_section), 0)
+    compressed = zlib.compress(body, 9)
+    return counted(product) + counted(key) + offsets + struct.pack("<I", len(compressed)) + compressed

@@ -26,24 +26,26 @@ TEST(UninstallRemovalPlan, ReversesTheRecordedOrderAndPutsInnerFoldersFirst) {
   format::UninstallLog log;
   // As the installer records: folders outermost first, each before what is inside it; a second
   // tree later; a folder recorded twice (in other letter case).
-  log.Files = {Folder("C:\\App"),          Folder("C:\\App\\Data"), File("C:\\App\\a.exe"),
-               File("C:\\App\\Data\\b.dat"), Folder("C:\\Other"),   Folder("C:\\App\\Data\\Deep\\Er"),
+  log.Files = {Folder("C:\\App"),          Folder("C:\\App\\Data"),        File("C:\\App\\a.exe"),
+               File("C:\\App\\Data\\b.dat"), Folder("C:\\Links\\Other"), Folder("C:\\App\\Data\\Deep\\Er"),
                File("C:\\Links\\a.lnk"),   Folder("c:\\app\\data")};
   log.Regs = {{"R\\HKEY_CURRENT_USER\\K", ""}, {"R\\HKEY_CURRENT_USER\\K", "v"}};
-  const TRemovalPlan plan = PlanRemoval(log);
+  const TRemovalPlan plan = PlanRemoval(log, {{"C:\\App"}, {"C:\\Links"}, "C:\\App\\u.exe"});
   ASSERT_EQ(plan.Files.size(), 3u);
   EXPECT_EQ(plan.Files[0].FileName, "C:\\Links\\a.lnk");
   EXPECT_EQ(plan.Files[2].FileName, "C:\\App\\a.exe");
   EXPECT_EQ(plan.Regs[0].ValueName, "v");
   EXPECT_EQ(plan.Regs[1].ValueName, "");
-  EXPECT_EQ(plan.Folders, (std::vector<std::string>{"C:\\App\\Data\\Deep\\Er", "c:\\app\\data", "C:\\Other", "C:\\App"}));
+  EXPECT_EQ(plan.Folders,
+            (std::vector<std::string>{"C:\\App\\Data\\Deep\\Er", "c:\\app\\data", "C:\\Links\\Other", "C:\\App"}));
+  EXPECT_TRUE(plan.Refused.empty());
 }
 
 TEST(UninstallRemovalPlan, AnUnknownKindMakesTheLogDamaged) {
   format::UninstallLog log;
   log.Files = {File("C:\\a"), {"C:\\b", 7, 0}};
   try {
-    PlanRemoval(log);
+    PlanRemoval(log, {{"C:\\"}, {}, ""});
     FAIL() << "accepted";
   } catch (const format::FormatError& error) {
     EXPECT_NE(std::string(error.what()).find("file entry 1: Kind: 7"), std::string::npos) << error.what();

@@ -182,6 +182,7 @@ void UninstallTest::SetUp() {
   boxes.clear();
   programHandedOver = false;
   programFolders.clear();
+  shellFolders = {root + "\\Links"};
   MakeFolder(app);
   WriteFileText(program, "MZ placeholder");
 }
@@ -212,6 +213,7 @@ TUninstallOutcome UninstallTest::Run(bool silent) {
   TUninstallRequest request;
   request.Program = program;
   request.Silent = silent;
+  request.ShellFolders = shellFolders;
   request.RemoveProgram = [this](const std::string& handed, const std::vector<std::string>& folders) {
     EXPECT_EQ(handed, program);
     programHandedOver = true;

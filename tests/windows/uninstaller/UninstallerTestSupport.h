@@ -67,6 +67,9 @@ class UninstallTest : public testing::Test {
   TUninstallOutcome Run(bool silent = true);
 
   bool answer = true;
+  // The shell folders the run counts as the installation's: <root>\Links, where the tests keep
+  // their shortcut files.
+  std::vector<std::string> shellFolders;
   struct Box {
     std::string Text, Caption;
     bool Question = false;
