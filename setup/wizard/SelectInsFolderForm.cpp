@@ -10,7 +10,7 @@
 #include "wizard/SetupForm.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/Fonts.h"
-#include "wizard/ui/LocalizeControl.h"
+#include "wizard/EngineTexts.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/ShellLinks.h"
 #include "wizard/SelectFolderForm.h"
 #include "wizard/ui/Fonts.h"
-#include "wizard/ui/LocalizeControl.h"
+#include "wizard/EngineTexts.h"
 
 namespace {
 

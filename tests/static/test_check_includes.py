@@ -19,6 +19,9 @@ CASES = [
     ("setup/settings/Store.cpp", '#include "engine/SetupError.h"', True),
     ("setup/settings/Store.cpp", '#include "../engine/SetupError.h"', True),
     ("setup/platform/Shell.cpp", '#include "wizard/FirsForm.h"', True),
+    ("setup/wizard/ui/Label.cpp", '#include "engine/SysCompile.h"', True),
+    ("setup/wizard/ui/Label.cpp", '#include "wizard/FirsForm.h"', True),
+    ("setup/wizard/ui/Label.cpp", '#include "wizard/ui/Control.h"', False),
     ("uninstaller/Remove.cpp", '#include "text/GbkText.h"', False),
     ("tools/pkgtool/Build.cpp", '#include "format/SettingsBlock.h"', False),
     ("uninstaller/Remove.cpp", '#include "win32/Handles.h"', False),
@@ -28,7 +31,8 @@ CASES = [
 
 # Files every tree of a case holds, so that includes resolve as they would here.
 TREE = ["setup/engine/SetupError.h", "setup/engine/SysCompile.h", "setup/settings/CompileInfo.h",
-        "setup/wizard/FirsForm.h", "setup/platform/Shell.h", "text/GbkText.h", "format/SettingsBlock.h",
+        "setup/wizard/FirsForm.h",
+        "setup/wizard/ui/Control.h", "setup/platform/Shell.h", "text/GbkText.h", "format/SettingsBlock.h",
         "common/win32/Handles.h"]
 
 
