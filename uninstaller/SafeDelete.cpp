@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "win32/FinalPath.h"
 #include "win32/Handles.h"
 #include "RemovalPlan.h"
 #include "text/TextRoutines.h"
@@ -65,8 +66,7 @@ TDeletionSeam& Seam() {
 struct THandleFunctions {
   decltype(&GetFileInformationByHandleEx) GetInfo = nullptr;
   decltype(&SetFileInformationByHandle) SetInfo = nullptr;
-  decltype(&GetFinalPathNameByHandleW) FinalPath = nullptr;
-  bool Available() const { return GetInfo != nullptr && SetInfo != nullptr && FinalPath != nullptr; }
+  bool Available() const { return GetInfo != nullptr && SetInfo != nullptr && win32::FinalPathAvailable(); }
 };
 
 const THandleFunctions& HandleFunctions() {
@@ -76,46 +76,19 @@ const THandleFunctions& HandleFunctions() {
     auto look = [kernel](const char* name) { return reinterpret_cast<void*>(GetProcAddress(kernel, name)); };
     found.GetInfo = reinterpret_cast<decltype(found.GetInfo)>(look("GetFileInformationByHandleEx"));
     found.SetInfo = reinterpret_cast<decltype(found.SetInfo)>(look("SetFileInformationByHandle"));
-    found.FinalPath = reinterpret_cast<decltype(found.FinalPath)>(look("GetFinalPathNameByHandleW"));
     return found;
   }();
   return functions;
 }
 
-// The path Windows reached the open item by, in the DOS form ("C:\..." or "\\server\share\...").
-std::wstring FinalPath(HANDLE item) {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = HandleFunctions().FinalPath(item, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return std::wstring();
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      break;
-    }
-    buffer.resize(length + 1);
-  }
-  if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + buffer.substr(8);
-  if (buffer.rfind(L"\\\\?\\", 0) == 0) return buffer.substr(4);
-  return buffer;
-}
-
 // Whether the open item is the one the path names, reached without a link on the way: Windows
 // names it by the path it really took. Short (8.3) names in the log's path are widened first.
 bool ReachedDirectly(HANDLE item, const std::string& path) {
-  const std::string reached = wintext::ToGbk(FinalPath(item));
+  const std::string reached = wintext::ToGbk(win32::FinalPathOf(item));
   if (reached.empty()) return false;
   if (SamePath(reached, path)) return true;
-  const std::wstring wide = wintext::ToWide(path);
-  std::wstring longPath(MAX_PATH, L'\0');
-  DWORD length = GetLongPathNameW(wide.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
-  if (length >= longPath.size()) {
-    longPath.resize(length);
-    length = GetLongPathNameW(wide.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
-  }
-  if (length == 0 || length >= longPath.size()) return false;
-  longPath.resize(length);
-  return SamePath(reached, wintext::ToGbk(longPath));
+  const std::wstring longPath = win32::LongPathOf(wintext::ToWide(path));
+  return !longPath.empty() && SamePath(reached, wintext::ToGbk(longPath));
 }
 
 // Deletes the checked item through a handle: opened as itself (a link is never followed), held

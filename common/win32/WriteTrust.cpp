@@ -4,6 +4,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "win32/FinalPath.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
 
@@ -82,26 +83,12 @@ std::optional<trust::TItemSecurity> ReadSecurity(const std::string& path, HANDLE
 
 // The path Windows reached the open file by, in the DOS form; empty when it cannot say.
 std::string ReachedPath(HANDLE file) {
-  using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-  // Windows XP lacks it; there the path given stands.
-  static const auto finalPath = reinterpret_cast<FinalPathFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
-  if (finalPath == nullptr) return std::string();
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = finalPath(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-    if (length == 0) return std::string();
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      break;
-    }
-    buffer.resize(length + 1);
-  }
-  if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) buffer = L"\\\\" + buffer.substr(8);
-  if (buffer.rfind(L"\\\\?\\", 0) == 0) buffer = buffer.substr(4);
+  // Windows XP cannot say; there the path given stands.
+  const std::wstring reached = FinalPathOf(file);
+  if (reached.empty()) return std::string();
   std::string gbk;
   // A name GBK cannot hold would name another file; the path given is checked instead.
-  return wintext::ToGbkExact(buffer, gbk) ? gbk : std::string();
+  return wintext::ToGbkExact(reached, gbk) ? gbk : std::string();
 }
 
 std::string AccountName(const std::string& sidText) {

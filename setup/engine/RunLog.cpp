@@ -6,6 +6,7 @@
 
 #include "engine/WinFiles.h"
 #include "text/GbkText.h"
+#include "win32/FinalPath.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
 
@@ -43,7 +44,6 @@ std::string Timestamp() {
 // Windows XP (which has junctions but no symbolic links; there only the handle's own attributes
 // are checked).
 struct THandleFunctions {
-  decltype(&GetFinalPathNameByHandleW) FinalPath = nullptr;
   decltype(&SetFileInformationByHandle) SetInfo = nullptr;
 };
 
@@ -51,8 +51,6 @@ const THandleFunctions& HandleFunctions() {
   static const THandleFunctions functions = [] {
     THandleFunctions found;
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    found.FinalPath =
-        reinterpret_cast<decltype(found.FinalPath)>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
     found.SetInfo =
         reinterpret_cast<decltype(found.SetInfo)>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetFileInformationByHandle")));
     return found;
@@ -60,38 +58,13 @@ const THandleFunctions& HandleFunctions() {
   return functions;
 }
 
-// The path Windows reached the open file by, in the DOS form ("C:\..." or "\\server\share\..."),
-// GBK; empty when it cannot say.
-std::string FinalPath(HANDLE file) {
-  if (HandleFunctions().FinalPath == nullptr) return {};
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = HandleFunctions().FinalPath(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return {};
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      break;
-    }
-    buffer.resize(length + 1);
-  }
-  if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) return wintext::ToGbk(L"\\\\" + buffer.substr(8));
-  if (buffer.rfind(L"\\\\?\\", 0) == 0) return wintext::ToGbk(buffer.substr(4));
-  return wintext::ToGbk(buffer);
-}
+// The path Windows reached the open file by, GBK; empty when it cannot say.
+std::string FinalPath(HANDLE file) { return wintext::ToGbk(win32::FinalPathOf(file)); }
 
 // `path` with its short (8.3) names widened; the path itself when Windows cannot widen it.
 std::string LongPath(const std::string& path) {
-  const std::wstring wide = wintext::ToWide(path);
-  std::wstring longPath(MAX_PATH, L'\0');
-  DWORD length = GetLongPathNameW(wide.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
-  if (length >= longPath.size()) {
-    longPath.resize(length);
-    length = GetLongPathNameW(wide.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
-  }
-  if (length == 0 || length >= longPath.size()) return path;
-  longPath.resize(length);
-  return wintext::ToGbk(longPath);
+  const std::wstring longPath = win32::LongPathOf(wintext::ToWide(path));
+  return longPath.empty() ? path : wintext::ToGbk(longPath);
 }
 
 std::string LinkRefused(const std::string& path, const std::string& what) {

@@ -1,0 +1,50 @@
+#include "win32/FinalPath.h"
+
+namespace win32 {
+namespace {
+
+using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+
+// Looked up, so that the programs still start on Windows XP.
+FinalPathFunction FinalPathFunctionOfWindows() {
+  static const auto function = reinterpret_cast<FinalPathFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+  return function;
+}
+
+}  // namespace
+
+bool FinalPathAvailable() { return FinalPathFunctionOfWindows() != nullptr; }
+
+std::wstring FinalPathOf(HANDLE item) {
+  const FinalPathFunction finalPath = FinalPathFunctionOfWindows();
+  if (finalPath == nullptr) return std::wstring();
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = finalPath(item, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::wstring();
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      break;
+    }
+    buffer.resize(length + 1);
+  }
+  if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + buffer.substr(8);
+  if (buffer.rfind(L"\\\\?\\", 0) == 0) return buffer.substr(4);
+  return buffer;
+}
+
+std::wstring LongPathOf(const std::wstring& path) {
+  std::wstring longPath(MAX_PATH, L'\0');
+  DWORD length = GetLongPathNameW(path.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+  if (length >= longPath.size()) {
+    longPath.resize(length);
+    length = GetLongPathNameW(path.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+  }
+  if (length == 0 || length >= longPath.size()) return std::wstring();
+  longPath.resize(length);
+  return longPath;
+}
+
+}  // namespace win32
