@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "win32/Handles.h"
 #include "RemovalPlan.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 #include "win32/RegistryRoots.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "format/FormatError.h"
-#include "settings/GbkText.h"
-#include "settings/TextRoutines.h"
+#include "text/GbkText.h"
+#include "text/TextRoutines.h"
 
 namespace {
 

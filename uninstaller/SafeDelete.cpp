@@ -5,7 +5,7 @@
 #include "win32/FinalPath.h"
 #include "win32/Handles.h"
 #include "RemovalPlan.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

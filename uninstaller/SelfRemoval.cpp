@@ -11,7 +11,7 @@
 #include "win32/Handles.h"
 #include "RemovalPlan.h"
 #include "SafeDelete.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "settings/CommaList.h"
-#include "settings/LanguageTexts.h"
-#include "settings/TextRoutines.h"
+#include "text/CommaList.h"
+#include "text/LanguageTexts.h"
+#include "text/TextRoutines.h"
 
 TUninstallTexts::TUninstallTexts(const std::string& langTexts, std::string productName)
     : lines_(langTexts.empty() ? std::vector<std::string>() : ParseCommaList(langTexts)),

@@ -16,34 +16,18 @@
 #include "Uninstaller.h"
 #include "win32/CrashExit.h"
 #include "win32/GbkWide.h"
+#include "win32/LoadedModule.h"
 #include "win32/ProgramStart.h"
 
 namespace {
-
-std::wstring SystemFolderWide() {
-  wchar_t folder[MAX_PATH] = {};
-  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-  return std::wstring(folder, length < MAX_PATH ? length : 0);
-}
-
-// Windows looks for some DLLs in the program's own folder first, and this program runs with
-// administrator rights from a folder that may be writable by others: before anything else is
-// loaded, the search is restricted to the system folder. (SetDefaultDllDirectories arrived with a
-// 2011 update, so it is looked up; without it, SetDllDirectoryW(L"") takes the current folder
-// out.) The program imports only DLLs that Windows always takes from the system folder.
-void RestrictDllSearchToSystemFolder() {
-  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
-  if (setDefault == nullptr || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
-}
 
 // The shell's splitter is looked up only after the search is restricted: importing shell32 would
 // have Windows (or Wine) bind it, and what it forwards to, before the program's first line runs.
 std::vector<std::string> CommandLineArguments() {
   std::vector<std::string> arguments;
   using SplitFunction = LPWSTR*(WINAPI*)(LPCWSTR, int*);
-  HMODULE shell = LoadLibraryW((SystemFolderWide() + L"\\shell32.dll").c_str());
+  // Stays loaded for the rest of the run; unloading shell32 would gain nothing.
+  HMODULE shell = win32::LoadSystemLibrary(L"shell32.dll").Release();
   auto split = shell == nullptr ? nullptr
                                 : reinterpret_cast<SplitFunction>(
                                       reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")));
@@ -80,7 +64,8 @@ void TellBox(const std::string& message, const std::string& caption, bool proble
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   crashexit::Install(static_cast<unsigned>(TUninstallExit::Failed), "uninstall");
-  RestrictDllSearchToSystemFolder();
+  // This program runs with administrator rights from a folder that may be writable by others.
+  win32::RestrictDllSearchToSystemFolder();
   try {
     const std::string self = OwnPath();
     // The current folder must not keep an installed folder busy.

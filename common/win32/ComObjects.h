@@ -1,5 +1,5 @@
 #pragma once
-// Owners for COM: interface pointers, VARIANTs and the COM or OLE apartment of a thread.
+// Owners for COM: interface pointers, BSTRs, VARIANTs and the COM or OLE apartment of a thread.
 
 #include <windows.h>
 #include <objbase.h>
@@ -8,6 +8,7 @@
 #include <shtypes.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -44,6 +45,29 @@ class ComPtr {
 
  private:
   T* pointer_ = nullptr;
+};
+
+// A BSTR, made from text or received from a call, freed once. Move-only.
+class Bstr {
+ public:
+  Bstr() = default;
+  explicit Bstr(std::wstring_view text) : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+  Bstr(Bstr&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
+  Bstr& operator=(Bstr&&) = delete;
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  ~Bstr() { SysFreeString(text_); }
+
+  BSTR Get() const { return text_; }
+  // For functions that hand out a new BSTR.
+  BSTR* Receive() {
+    SysFreeString(std::exchange(text_, nullptr));
+    return &text_;
+  }
+  std::wstring Text() const { return text_ == nullptr ? std::wstring() : std::wstring(text_, SysStringLen(text_)); }
+
+ private:
+  BSTR text_ = nullptr;
 };
 
 // A VARIANT cleared (and its BSTR or interface freed) when it ends.

@@ -48,3 +48,25 @@ void LoadedModule::Reset() noexcept {
   module_ = nullptr;
 }
 
+
+namespace win32 {
+
+void RestrictDllSearchToSystemFolder() {
+  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  if (setDefault == nullptr || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+}
+
+LoadedModule LoadSystemLibrary(const wchar_t* fileName) {
+  HMODULE module = LoadLibraryExW(fileName, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module == nullptr) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return LoadedModule();
+    module = LoadLibraryW((std::wstring(folder, length) + L"\\" + fileName).c_str());
+  }
+  return LoadedModule::Adopt(module);
+}
+
+}  // namespace win32

@@ -10,10 +10,10 @@
 #include "engine/ProgramLaunch.h"
 #include "engine/RunLog.h"
 #include "win32/Handles.h"
-#include "settings/CommaList.h"
-#include "settings/GbkText.h"
+#include "text/CommaList.h"
+#include "text/GbkText.h"
 #include "settings/InstallPaths.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

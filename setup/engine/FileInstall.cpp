@@ -13,7 +13,7 @@
 #include "format/FormatError.h"
 #include "format/PackageLayout.h"
 #include "settings/InstallPaths.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The install choices, the language, the music.
 #include "engine/CustomInstallWizard.h"
 #include "engine/WinFiles.h"
-#include "settings/CommaList.h"
-#include "settings/GbkText.h"
-#include "settings/IniFile.h"
-#include "settings/InstallFolder.h"
-#include "settings/LanguageTexts.h"
+#include "text/CommaList.h"
+#include "text/GbkText.h"
+#include "text/IniFile.h"
+#include "text/InstallFolder.h"
+#include "text/LanguageTexts.h"
 
 namespace {
 

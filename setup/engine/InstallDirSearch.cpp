@@ -5,9 +5,9 @@
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
-#include "settings/CommaList.h"
-#include "settings/GbkText.h"
-#include "settings/TextRoutines.h"
+#include "text/CommaList.h"
+#include "text/GbkText.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

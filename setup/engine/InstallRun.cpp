@@ -8,10 +8,10 @@
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
 #include "format/PackageLayout.h"
-#include "settings/CommaList.h"
-#include "settings/FileNames.h"
+#include "text/CommaList.h"
+#include "text/FileNames.h"
 #include "settings/InstallPaths.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/AdminOnlySecurity.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
 #include "engine/WorkFolder.h"
-#include "settings/SystemShell.h"
-#include "settings/TextRoutines.h"
+#include "platform/SystemShell.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

@@ -52,7 +52,7 @@ class TInstallWizard : public TCustomInstallWizard {
   std::int64_t NeededSize() const;
   enum class TFolderOffer { NotAFolder, Unusable, NoRoom, Taken };
   // A folder typed on the install-folder page, found by its search or given by "/D=": in its
-  // canonical form (settings/InstallFolder.h) it becomes InstallDir when it has a root (drive or
+  // canonical form (text/InstallFolder.h) it becomes InstallDir when it has a root (drive or
   // share) with more room than needed. Text without a root yet is NotAFolder; rooted text that
   // CanonicalInstallFolder refuses is Unusable, its problem kept in InstallFolderProblem() until
   // the next offer. `freeSpace` gives the bytes free below a root.

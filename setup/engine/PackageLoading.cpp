@@ -10,8 +10,8 @@
 #include "engine/WorkFolder.h"
 #include "format/PackageReader.h"
 #include "format/FormatError.h"
-#include "settings/FileNames.h"
-#include "settings/TextRoutines.h"
+#include "text/FileNames.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

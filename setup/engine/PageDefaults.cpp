@@ -1,10 +1,10 @@
 // The rules behind the install-folder page and the language dialog, kept here so that the
 // pages and a silent run ("/S") reach the same choices.
 #include "engine/InstallWizard.h"
-#include "settings/CommaList.h"
+#include "text/CommaList.h"
 #include "settings/FolderRoot.h"
-#include "settings/InstallFolder.h"
-#include "settings/SetupCommandLine.h"
+#include "text/InstallFolder.h"
+#include "engine/SetupCommandLine.h"
 
 std::int64_t TInstallWizard::NeededSize() const { return GetComponentsSize() + FParms.FilesSize; }
 

@@ -4,7 +4,7 @@
 #include "engine/InstallWizard.h"
 #include "win32/GbkWide.h"
 #include "settings/InstallPaths.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 
 namespace {
 

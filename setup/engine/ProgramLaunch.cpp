@@ -4,7 +4,7 @@
 
 #include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
-#include "settings/SystemShell.h"
+#include "platform/SystemShell.h"
 #include "win32/GbkWide.h"
 
 namespace {

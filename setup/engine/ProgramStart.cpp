@@ -15,9 +15,10 @@
 #include "engine/WorkFolder.h"
 #include "format/FormatError.h"
 #include "settings/CompileInfo.h"
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 #include "settings/LogText.h"
 #include "win32/GbkWide.h"
+#include "win32/Handles.h"
 
 namespace {
 
@@ -225,14 +226,13 @@ std::string FullPath(const std::string& path) {
 }
 
 bool ProcessIsElevated() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+  const UniqueHandle token(opened);
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
-  const bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-                        elevation.TokenIsElevated != 0;
-  CloseHandle(token);
-  return elevated;
+  return GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+         elevation.TokenIsElevated != 0;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "settings/SetupCommandLine.h"
+#include "engine/SetupCommandLine.h"
 
 class TInstallWizard;
 

@@ -17,9 +17,10 @@
 #include "engine/WorkFolder.h"
 #include "settings/InstallPaths.h"
 #include "settings/RegistryScript.h"
-#include "settings/SystemShell.h"
-#include "settings/TextRoutines.h"
+#include "platform/SystemShell.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
+#include "win32/ServerRegistration.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ constexpr DWORD kRegistryEditorLimitMs = 120000;
 // its file is held until the registration program has loaded it, so that no other file can take
 // its name meanwhile. The limit keeps a server that never ends from holding the installation for
 // ever.
-constexpr DWORD kRegistrationLimitMs = 60000;
+constexpr DWORD kRegistrationLimitMs = win32::kServerRegistrationLimitMs;
 
 
 std::string EnvironmentValue(const char* name) {
@@ -124,8 +125,7 @@ void TInstallWizard::AddAutoRun(const std::string& path) {
 }
 
 void TInstallWizard::RegisterServer(const std::string& path, bool doRegister) {
-  const std::string options = doRegister ? "/s" : "/s/u";
-  UniqueHandle server = StartProgram(SystemFolder() + "\\regsvr32.exe", "regsvr32.exe " + options + " \"" + path + "\"");
+  UniqueHandle server = StartProgram(win32::RegistrationProgram(), win32::ComServerCommandLine(path, doRegister));
   if (server.Valid()) WaitForProgram(server.Get(), kRegistrationLimitMs);
 }
 
@@ -134,7 +134,7 @@ void TInstallWizard::RegisterExeServer(const std::string& path, bool doRegister)
   // separately keeps Windows from reading a shorter path out of it.
   // A program's file is its image once the program has started: it is not waited for when
   // registering.
-  UniqueHandle server = StartProgram(path, path + (doRegister ? " -Install" : " -unInstall"));
+  UniqueHandle server = StartProgram(path, win32::SelfRegisteringServerCommandLine(path, doRegister));
   if (!doRegister && server.Valid()) WaitForProgram(server.Get(), kRegistrationLimitMs);
 }
 

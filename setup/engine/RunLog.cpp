@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/WinFiles.h"
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 #include "win32/FinalPath.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"

@@ -7,7 +7,7 @@
 #include "engine/WinFiles.h"
 #include "format/PackageLayout.h"
 #include "format/SignedProgram.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 
 namespace {
 

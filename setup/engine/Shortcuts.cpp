@@ -6,10 +6,10 @@
 #include "engine/RunLog.h"
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
-#include "settings/FileNames.h"
-#include "settings/GbkText.h"
-#include "settings/ShellLinks.h"
-#include "settings/TextRoutines.h"
+#include "text/FileNames.h"
+#include "text/GbkText.h"
+#include "engine/ShellLinks.h"
+#include "text/TextRoutines.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/WinFiles.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 std::string ExeDir;

@@ -5,9 +5,9 @@
 #include "engine/ParentConsole.h"
 #include "engine/RunLog.h"
 #include "engine/SetupError.h"
-#include "engine/UserInterfaceStart.h"
+#include "platform/UserInterfaceStart.h"
 #include "win32/Handles.h"
-#include "settings/SystemShell.h"
+#include "platform/SystemShell.h"
 #include "win32/GbkWide.h"
 #include "win32/ProgramStart.h"
 
@@ -125,15 +125,8 @@ bool RunAsAdmin(const std::string& fileName, const std::string& params, DWORD& e
     return false;
   }
   if (info.hProcess == nullptr) return false;
-  UniqueHandle process(info.hProcess);
-  HANDLE handle = process.Get();
-  for (;;) {
-    ProcessMessages();
-    DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT);
-    if (result == WAIT_OBJECT_0 + 1) continue;  // new input: dispatch it and wait again
-    if (result != WAIT_OBJECT_0) ProcessMessages();
-    break;
-  }
-  GetExitCodeProcess(handle, &exitCode);
+  const UniqueHandle process(info.hProcess);
+  win32::WaitForProgram(process.Get(), INFINITE);
+  GetExitCodeProcess(process.Get(), &exitCode);
   return true;
 }

@@ -3,8 +3,8 @@
 #include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
 #include "settings/FolderRoot.h"
-#include "settings/FormatSize.h"
-#include "settings/GbkText.h"
+#include "platform/FormatSize.h"
+#include "text/GbkText.h"
 
 namespace {
 

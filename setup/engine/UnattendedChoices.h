@@ -6,7 +6,7 @@
 // engine's page rules, PageDefaults.cpp). Where the wizard would have stopped at a question or a
 // refused Next, the run ends with SetupRefusal and its exit code instead.
 
-#include "settings/SetupCommandLine.h"
+#include "engine/SetupCommandLine.h"
 
 class TInstallWizard;
 

@@ -8,8 +8,8 @@
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
-#include "settings/GbkText.h"
-#include "settings/TextRoutines.h"
+#include "text/GbkText.h"
+#include "text/TextRoutines.h"
 #include "win32/AdminOnlySecurity.h"
 #include "win32/GbkWide.h"
 

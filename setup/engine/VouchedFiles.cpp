@@ -8,8 +8,8 @@
 #include "engine/RunLog.h"
 #include "engine/Sysfunc.h"
 #include "engine/WinFiles.h"
-#include "settings/GbkText.h"
-#include "settings/TextRoutines.h"
+#include "text/GbkText.h"
+#include "text/TextRoutines.h"
 #include "win32/WriteTrust.h"
 
 namespace {

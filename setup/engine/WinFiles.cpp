@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/SetupError.h"
-#include "settings/GbkText.h"
-#include "settings/TextRoutines.h"
+#include "text/GbkText.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

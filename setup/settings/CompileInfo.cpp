@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "settings/CommaList.h"
-#include "settings/GbkText.h"
-#include "settings/TextRoutines.h"
+#include "text/CommaList.h"
+#include "text/GbkText.h"
+#include "text/TextRoutines.h"
 
 namespace page_names {
 const char* const kWelcome = "欢迎页面";

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 
 namespace doctext {
 namespace {

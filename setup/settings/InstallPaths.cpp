@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "settings/CommaList.h"
-#include "settings/GbkText.h"
-#include "settings/TextRoutines.h"
+#include "text/CommaList.h"
+#include "text/GbkText.h"
+#include "text/TextRoutines.h"
 
 namespace {
 

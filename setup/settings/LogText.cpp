@@ -1,6 +1,6 @@
 #include "settings/LogText.h"
 
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 
 namespace {
 

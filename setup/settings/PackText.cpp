@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/InstallWizard.h"
 #include "engine/WinFiles.h"
 #include "wizard/ui/Label.h"
-#include "wizard/ui/LocalizeControl.h"
+#include "wizard/EngineTexts.h"
 
 namespace {
 

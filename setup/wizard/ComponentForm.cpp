@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/InstallWizard.h"
-#include "settings/CommaList.h"
-#include "settings/FormatSize.h"
+#include "text/CommaList.h"
+#include "platform/FormatSize.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {

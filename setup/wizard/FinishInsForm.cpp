@@ -1,7 +1,7 @@
 #include "wizard/FinishInsForm.h"
 
 #include "engine/InstallWizard.h"
-#include "settings/CommaList.h"
+#include "text/CommaList.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "engine/InstallWizard.h"
-#include "settings/CommaList.h"
-#include "wizard/ui/LocalizeControl.h"
+#include "text/CommaList.h"
+#include "wizard/EngineTexts.h"
 
 namespace {
 

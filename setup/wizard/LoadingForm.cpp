@@ -4,7 +4,7 @@
 
 #include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
-#include "wizard/ui/LocalizeControl.h"
+#include "wizard/EngineTexts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/InstallWizard.h"
-#include "wizard/ui/LocalizeControl.h"
+#include "wizard/EngineTexts.h"
 
 namespace {
 

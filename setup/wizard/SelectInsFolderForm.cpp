@@ -5,12 +5,12 @@
 #include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
 #include "settings/FolderRoot.h"
-#include "settings/FormatSize.h"
+#include "platform/FormatSize.h"
 #include "wizard/SelectFolderForm.h"
 #include "wizard/SetupForm.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/Fonts.h"
-#include "wizard/ui/LocalizeControl.h"
+#include "wizard/EngineTexts.h"
 
 namespace {
 

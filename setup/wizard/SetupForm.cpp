@@ -5,7 +5,7 @@
 #include "engine/FinishActions.h"
 #include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 #include "wizard/PageClasses.h"
 
 namespace {

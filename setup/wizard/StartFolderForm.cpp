@@ -3,10 +3,10 @@
 #include <shlobj.h>
 
 #include "engine/InstallWizard.h"
-#include "settings/ShellLinks.h"
+#include "engine/ShellLinks.h"
 #include "wizard/SelectFolderForm.h"
 #include "wizard/ui/Fonts.h"
-#include "wizard/ui/LocalizeControl.h"
+#include "wizard/EngineTexts.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "settings/FileNames.h"
-#include "settings/GbkText.h"
-#include "settings/InstallFolder.h"
-#include "settings/TextRoutines.h"
+#include "text/FileNames.h"
+#include "text/GbkText.h"
+#include "text/InstallFolder.h"
+#include "text/TextRoutines.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/IniFile.h"
-#include "settings/LanguageTexts.h"
+#include "text/IniFile.h"
+#include "text/LanguageTexts.h"
 #include "settings/PackText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

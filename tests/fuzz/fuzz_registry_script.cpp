@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 #include "settings/RegistryScript.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "format/FormatError.h"
 #include "format/SettingsBlock.h"
-#include "settings/CommaList.h"
+#include "text/CommaList.h"
 #include "settings/CompileInfo.h"
 #include "settings/InstallPaths.h"
 

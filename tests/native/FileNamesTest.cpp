@@ -1,5 +1,5 @@
 // Names from packages: which ones Windows keeps as written, and free text made into such names.
-#include "settings/FileNames.h"
+#include "text/FileNames.h"
 
 #include <gtest/gtest.h>
 

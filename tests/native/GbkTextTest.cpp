@@ -1,4 +1,4 @@
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 
 #include <gtest/gtest.h>
 

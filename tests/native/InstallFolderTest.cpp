@@ -1,5 +1,5 @@
 // The install folder in the one form Windows names it by. Chinese literals are GBK at run time.
-#include "settings/InstallFolder.h"
+#include "text/InstallFolder.h"
 
 #include <gtest/gtest.h>
 

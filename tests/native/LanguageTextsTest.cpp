@@ -1,6 +1,6 @@
 // Chinese literals here are GBK at run time (compiled with a GBK execution character set).
-#include "settings/IniFile.h"
-#include "settings/LanguageTexts.h"
+#include "text/IniFile.h"
+#include "text/LanguageTexts.h"
 
 #include <gtest/gtest.h>
 

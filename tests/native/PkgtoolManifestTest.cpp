@@ -173,7 +173,7 @@ TEST(Manifest, ErrorsNameTheJsonPathOfTheCulprit) {
 }
 
 // The installer refuses to load a package with a record it cannot use by its name; pkgtool applies
-// the installer's own rule (settings/FileNames.h), so such a package is never built.
+// the installer's own rule (text/FileNames.h), so such a package is never built.
 TEST(Manifest, RecordNamesTheInstallerRefusesAreErrorsNamingTheRecord) {
   for (const char* name : {"CON", "nul.txt", "COM1.log", "CONIN$", "a.txt.", "a.txt ", "a<b", ".."}) {
     const std::string error = ManifestError([&](json& m) { m["Files"][0]["FileName"] = std::string("C:\\b\\") + name; });

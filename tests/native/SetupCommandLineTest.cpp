@@ -1,5 +1,5 @@
 // Chinese literals here are GBK at run time (compiled with a GBK execution character set).
-#include "settings/SetupCommandLine.h"
+#include "engine/SetupCommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "settings/CommaList.h"
+#include "text/CommaList.h"
 #include "settings/SizeText.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 
 #include <gtest/gtest.h>
 

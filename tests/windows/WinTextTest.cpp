@@ -1,5 +1,5 @@
 // GBK names through the wide Windows API, checked against Wine's real file system and registry.
-#include "settings/FormatSize.h"
+#include "platform/FormatSize.h"
 #include "win32/GbkWide.h"
 
 #include <windows.h>

@@ -4,7 +4,7 @@
 
 #include "GbkConversion.h"
 #include "format/FormatError.h"
-#include "settings/FileNames.h"
+#include "text/FileNames.h"
 
 namespace pkgtool {
 

@@ -18,7 +18,8 @@
 #include "PlatformFiles.h"
 #include "StarterManifest.h"
 #include "format/LittleEndian.h"
-#include "settings/FileNames.h"
+#include "text/FileNames.h"
+#include "text/GbkText.h"
 
 namespace pkgtool {
 
@@ -445,32 +446,12 @@ void NumberFiles(std::vector<format::TCOMPILE_FILE_DATA>& files, const std::vect
   }
 }
 
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return fold(x) == fold(y);
-         });
-}
-
-// A real backslash, not the second byte of a Chinese character.
-bool HasGbkBackslash(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x81 && byte <= 0xFE && i + 1 < text.size()) {
-      ++i;
-    } else if (byte == '\\') {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Whether the installer writes the uninstaller and its entry: the first "Compile"/"卸载程序"
 // setting (section letters in any case, as the installer looks it up) holds exactly "启用".
 bool UninstallerEnabled(const format::SettingsBlock& settings) {
   const std::string key = Utf8ToGbk("卸载程序");
   for (const format::TCOMPILE_INFO_DATA& info : settings.Infos) {
-    if (EqualsIgnoringAsciiCase(info.Section, "Compile") && info.Key == key) return info.Value == Utf8ToGbk("启用");
+    if (gbk::EqualsIgnoreAsciiCase(info.Section, "Compile") && info.Key == key) return info.Value == Utf8ToGbk("启用");
   }
   return false;
 }
@@ -488,7 +469,8 @@ void CheckUninstallKey(const format::SettingsBlock& settings) {
                                          "Add \"UninstallKey\": \"" + NewUninstallKey() +
                                          "\" (a new GUID made now) and keep it for every later version of the product");
   }
-  if (HasGbkBackslash(key)) {
+  // A real backslash, not the second byte of a Chinese character.
+  if (gbk::Find(key, "\\") != gbk::npos) {
     throw ManifestError("/UninstallKey", "a name, not a path: a backslash would put the entry below the list of "
                                          "installed programs, where Windows does not show it");
   }

@@ -5,21 +5,14 @@
 #include "XzCodec.h"
 #include "format/FormatError.h"
 #include "format/PackageLayout.h"
+#include "text/GbkText.h"
 
 namespace pkgtool {
 
 namespace {
 
 bool IsDiscPackageName(const std::filesystem::path& path) {
-  const std::string name = PathText(path.filename());
-  const std::string expected = format::kDiscPackageName;
-  if (name.size() != expected.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(expected[i]))) {
-      return false;
-    }
-  }
-  return true;
+  return gbk::EqualsIgnoreAsciiCase(PathText(path.filename()), format::kDiscPackageName);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -10,6 +9,7 @@
 #include "GbkConversion.h"
 #include "HostFiles.h"
 #include "format/SettingsBlock.h"
+#include "text/GbkText.h"
 
 namespace pkgtool {
 
@@ -40,10 +40,7 @@ std::string ForwardSlashText(const std::filesystem::path& path) {
 
 bool IsProgramName(const std::string& name) {
   if (name.size() < 5) return false;
-  std::string extension = name.substr(name.size() - 4);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return extension == ".exe";
+  return gbk::EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - 4), ".exe");
 }
 
 // A record on one line, with a blank after each colon and comma.

@@ -1,16 +1,15 @@
 #include "wizard/ui/LocalizeControl.h"
 
-#include <stdexcept>
+#include "text/TextRoutines.h"
 
-#include "engine/InstallWizard.h"
-#include "settings/TextRoutines.h"
+namespace ui {
 
-void LocalizeControl(ui::TControl& control) {
-  TInstallWizard* engine = Engine();
-  if (engine == nullptr) throw std::logic_error("LocalizeControl needs the engine");
+void LocalizeControl(TControl& control, const TTextLookup& texts) {
   if (control.Hint.empty()) {
-    control.SetText(ReplaceText(control.Text(), "%s", engine->FInfo->GetProductName()));
+    control.SetText(ReplaceText(control.Text(), "%s", texts.ProductName()));
   } else {
-    control.SetText(engine->GetText(control.Hint, control.Text()));
+    control.SetText(texts.Text(control.Hint, control.Text()));
   }
 }
+
+}  // namespace ui

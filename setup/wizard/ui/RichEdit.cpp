@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "win32/LoadedModule.h"
+
 namespace ui {
 namespace {
 
@@ -11,28 +13,9 @@ constexpr wchar_t kRichEditClass[] = L"RICHEDIT50W";
 // The control stops at 32767 characters unless told otherwise; agreements run longer.
 constexpr LPARAM kTextLimit = 0x7FFFFFFE;
 
-class TRichEditLibrary {
- public:
-  TRichEditLibrary() {
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) FModule = LoadLibraryW((std::wstring(folder, length) + L"\\msftedit.dll").c_str());
-  }
-  ~TRichEditLibrary() {
-    if (FModule != nullptr) FreeLibrary(FModule);
-  }
-  TRichEditLibrary(const TRichEditLibrary&) = delete;
-  TRichEditLibrary& operator=(const TRichEditLibrary&) = delete;
-
-  HMODULE Module() const { return FModule; }
-
- private:
-  HMODULE FModule = nullptr;
-};
-
 void LoadRichEditLibrary() {
-  static TRichEditLibrary library;
-  if (library.Module() == nullptr) {
+  static const LoadedModule library = win32::LoadSystemLibrary(L"msftedit.dll");
+  if (!library) {
     throw std::runtime_error("msftedit.dll cannot be loaded, Windows error " + std::to_string(GetLastError()));
   }
 }

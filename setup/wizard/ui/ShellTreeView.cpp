@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "settings/SystemShell.h"
+#include "platform/SystemShell.h"
 #include "win32/GbkWide.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/CommonControls.h"

@@ -21,19 +21,6 @@ constexpr CLSID kHtmlDocumentClass = {0x25336920, 0x03F9, 0x11CF, {0x8F, 0xD0, 0
   throw std::runtime_error(std::string("web browser control: ") + step + " failed, " + code);
 }
 
-// A BSTR owned for one call.
-class TBstr {
- public:
-  explicit TBstr(const std::wstring& text) : FText(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-  ~TBstr() { SysFreeString(FText); }
-  TBstr(const TBstr&) = delete;
-  TBstr& operator=(const TBstr&) = delete;
-  BSTR Get() const { return FText; }
-
- private:
-  BSTR FText;
-};
-
 }  // namespace
 
 bool TWebBrowser::HtmlEngineAvailable() {
@@ -112,21 +99,18 @@ bool TWebBrowser::Navigate(const std::wstring& path) {
   if (!FBrowser || FEvents == nullptr || FNavigated) return false;
   FNavigated = true;
   FEvents->AllowOneNavigation();
-  TBstr address(path);
-  VARIANT none;
-  VariantInit(&none);
-  const HRESULT result = FBrowser->Navigate(address.Get(), &none, &none, &none, &none);
+  const Bstr address(path);
+  Variant none;
+  const HRESULT result = FBrowser->Navigate(address.Get(), none.Get(), none.Get(), none.Get(), none.Get());
   if (FAILED(result)) FEvents->ForbidNavigation();
   return SUCCEEDED(result);
 }
 
 std::wstring TWebBrowser::LocationURL() const {
   if (!FBrowser) return {};
-  BSTR location = nullptr;
-  if (FAILED(FBrowser->get_LocationURL(&location)) || location == nullptr) return {};
-  std::wstring text(location, SysStringLen(location));
-  SysFreeString(location);
-  return text;
+  Bstr location;
+  if (FAILED(FBrowser->get_LocationURL(location.Receive()))) return {};
+  return location.Text();
 }
 
 int TWebBrowser::NavigationsCancelled() const { return FEvents != nullptr ? FEvents->NavigationsCancelled() : 0; }

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/UserInterfaceStart.h"
+#include "platform/UserInterfaceStart.h"
 #include "win32/GbkWide.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/Fonts.h"

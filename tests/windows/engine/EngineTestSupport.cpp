@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/WinFiles.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace engine_test {

@@ -7,7 +7,7 @@
 #include "engine/SetupError.h"
 #include "engine/UnsLib.h"
 #include "engine/WinFiles.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 #include <tuple>

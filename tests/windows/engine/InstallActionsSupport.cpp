@@ -2,7 +2,7 @@
 
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace engine_test {

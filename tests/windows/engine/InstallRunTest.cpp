@@ -12,7 +12,7 @@
 #include "format/PackageLayout.h"
 #include "format/PackageReader.h"
 #include "format/UninstallLog.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace engine_test {

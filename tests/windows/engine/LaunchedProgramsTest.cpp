@@ -4,7 +4,7 @@
 #include "InstallActionsSupport.h"
 #include "engine/WinFiles.h"
 #include "engine/WorkFolder.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 // Found by argument lookup, so beside the type.
@@ -58,7 +58,7 @@ TEST_F(LaunchedPrograms, HelperProgramsAreNamedByFullPathAndKeepTheirCommandLine
   TInstallWizard::ImportRegFile(script);
   EXPECT_EQ(launches, (std::vector<TProgramLaunch>{
                           {system + "\\regsvr32.exe", "regsvr32.exe /s \"" + dll + "\"", "", false},
-                          {system + "\\regsvr32.exe", "regsvr32.exe /s/u \"" + dll + "\"", "", false},
+                          {system + "\\regsvr32.exe", "regsvr32.exe /s /u \"" + dll + "\"", "", false},
                           {exe, exe + " -Install", "", false},
                           {exe, exe + " -unInstall", "", false},
                           {windows + "\\regedit.exe", "Regedit /s \"" + script + "\"", "", false},

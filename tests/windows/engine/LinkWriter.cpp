@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "settings/ShellLinks.h"
+#include "engine/ShellLinks.h"
 #include "win32/GbkWide.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -10,7 +10,7 @@
 #include "format/FormatError.h"
 #include "format/PackageLayout.h"
 #include "format/PackageReader.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace engine_test {

@@ -5,7 +5,7 @@
 #include "engine/ProgramStart.h"
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/Handles.h"
 #include "win32/GbkWide.h"
 

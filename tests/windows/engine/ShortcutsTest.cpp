@@ -10,7 +10,7 @@
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
 #include "win32/ComObjects.h"
-#include "settings/ShellLinks.h"
+#include "engine/ShellLinks.h"
 #include "win32/GbkWide.h"
 
 // Found by argument lookup, so beside the type.

@@ -10,7 +10,7 @@
 #include "format/ChunkStream.h"
 #include "format/PackageLayout.h"
 #include "engine/WinFiles.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/Handles.h"
 #include "win32/GbkWide.h"
 

@@ -15,7 +15,7 @@
 
 #include "engine/WinFiles.h"
 #include "format/SettingsBlock.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 #include "win32/WriteTrust.h"
 

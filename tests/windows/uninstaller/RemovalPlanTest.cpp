@@ -9,7 +9,7 @@
 #include "RemovalPlan.h"
 #include "UninstallTexts.h"
 #include "format/FormatError.h"
-#include "settings/CommaList.h"
+#include "text/CommaList.h"
 #include "win32/GbkWide.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "RegistryRemoval.h"
 #include "UninstallerTestSupport.h"
 #include "format/SettingsBlock.h"
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 #include "win32/GbkWide.h"
 
 using namespace uninstaller_test;

@@ -12,7 +12,7 @@
 #include "UninstallerTestSupport.h"
 #include "format/LittleEndian.h"
 #include "format/SettingsBlock.h"
-#include "settings/CommaList.h"
+#include "text/CommaList.h"
 #include "win32/GbkWide.h"
 
 using namespace uninstaller_test;

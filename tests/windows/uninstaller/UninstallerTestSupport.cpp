@@ -2,7 +2,7 @@
 
 #include "win32/Handles.h"
 #include "RegistryRemoval.h"
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace uninstaller_test {

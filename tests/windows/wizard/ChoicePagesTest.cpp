@@ -15,7 +15,7 @@
 #include "engine/Sysfunc.h"
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
-#include "settings/FormatSize.h"
+#include "platform/FormatSize.h"
 #include "win32/GbkWide.h"
 #include "wizard/AdditionForm.h"
 #include "wizard/ComponentForm.h"
@@ -78,7 +78,7 @@ TEST_F(ChoicePages, InstallFolderTakesOnlyFoldersWithRoomOnTheirRoot) {
       {"C:", 0, "", 0},
       {"app\\sub", 0, "", 0},
       {"", 0, "", 0},
-      // Taken in the form Windows names it by (settings/InstallFolder.h), as "/D=" is.
+      // Taken in the form Windows names it by (text/InstallFolder.h), as "/D=" is.
       {"C:\\media\\..\\A2", 0, "C:\\A2", 0},
       {"C:\\A3.", 0, "C:\\A3", 0},
       {"C:\\A4\\\\x", 0, "C:\\A4\\x", 0},

@@ -9,7 +9,7 @@
 #include "WizardTestSupport.h"
 #include "wizard/ui/Form.h"
 #include "wizard/ui/Label.h"
-#include "wizard/ui/LocalizeControl.h"
+#include "wizard/EngineTexts.h"
 
 namespace wizard_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/FormatSize.h"
+#include "platform/FormatSize.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "settings/SetupCommandLine.h"
+#include "engine/SetupCommandLine.h"
 
-#include "settings/InstallFolder.h"
-#include "settings/GbkText.h"
+#include "text/InstallFolder.h"
+#include "text/GbkText.h"
 
 // Blanks, double quotes and the slash are below 0x40, so they never occur as the second byte of
 // a GBK character: scanning the text byte by byte for them is safe.

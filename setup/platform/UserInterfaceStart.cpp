@@ -1,4 +1,4 @@
-#include "engine/UserInterfaceStart.h"
+#include "platform/UserInterfaceStart.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "win32/ComObjects.h"
+#include "win32/LoadedModule.h"
 
 namespace {
 
@@ -14,11 +15,10 @@ bool gPrepared = false;
 std::unique_ptr<OleApartment> gOle;
 
 // The common controls are not among the DLLs Windows always takes from the system folder, so they
-// are not imported but loaded here by name, after program start has restricted the search to the
-// system folder. The manifest's dependency makes Windows pick version 6 from its side-by-side
-// store. The library stays loaded.
+// are not imported but loaded here from the system folder by name. The manifest's dependency makes
+// Windows pick version 6 from its side-by-side store. The library stays loaded.
 void RegisterCommonControlClasses() {
-  HMODULE controls = LoadLibraryW(L"comctl32.dll");
+  HMODULE controls = win32::LoadSystemLibrary(L"comctl32.dll").Release();
   if (controls == nullptr) return;
   using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
   auto init = reinterpret_cast<InitFunction>(reinterpret_cast<void*>(GetProcAddress(controls, "InitCommonControlsEx")));

@@ -1,6 +1,6 @@
-#include "settings/LanguageTexts.h"
+#include "text/LanguageTexts.h"
 
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 
 bool LoadLanguageTexts(const TIniFile& pack, std::string_view language, std::vector<std::string>& texts) {
   std::string section = pack.ReadString("Language", language, "");

@@ -1,6 +1,6 @@
-#include "settings/IniFile.h"
+#include "text/IniFile.h"
 
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "settings/TextRoutines.h"
+#include "text/TextRoutines.h"
 
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 
 TStringList SplitText(std::string_view text, std::string_view separator) {
   TStringList pieces;

@@ -1,9 +1,9 @@
-#include "settings/FileNames.h"
+#include "text/FileNames.h"
 
 #include <array>
 
-#include "settings/GbkText.h"
-#include "settings/TextRoutines.h"
+#include "text/GbkText.h"
+#include "text/TextRoutines.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "settings/CommaList.h"
+#include "text/CommaList.h"
 
-#include "settings/GbkText.h"
+#include "text/GbkText.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "settings/InstallFolder.h"
+#include "text/InstallFolder.h"
 
 #include <vector>
 
-#include "settings/FileNames.h"
-#include "settings/GbkText.h"
+#include "text/FileNames.h"
+#include "text/GbkText.h"
 
 namespace {
 

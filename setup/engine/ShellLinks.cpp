@@ -1,4 +1,4 @@
-#include "settings/ShellLinks.h"
+#include "engine/ShellLinks.h"
 
 #include <windows.h>
 
@@ -14,8 +14,8 @@
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
 #include "win32/ComObjects.h"
-#include "settings/SystemShell.h"
-#include "settings/TextRoutines.h"
+#include "platform/SystemShell.h"
+#include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
 namespace {

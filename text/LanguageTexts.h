@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/IniFile.h"
+#include "text/IniFile.h"
 
 // The texts of `language` from a language pack: section "Language" names the language's section,
 // whose lines become "code=text" in file order. Returns false (and leaves `texts` untouched) when

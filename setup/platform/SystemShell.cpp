@@ -1,19 +1,15 @@
-#include "settings/SystemShell.h"
+#include "platform/SystemShell.h"
 
 #include <string>
 
-#include "engine/UserInterfaceStart.h"
+#include "platform/UserInterfaceStart.h"
+#include "win32/LoadedModule.h"
 
 namespace systemshell {
 namespace {
 
 HMODULE Shell32() {
-  static const HMODULE module = [] {
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return HMODULE{};
-    return LoadLibraryW((std::wstring(folder, length) + L"\\shell32.dll").c_str());
-  }();
+  static const HMODULE module = win32::LoadSystemLibrary(L"shell32.dll").Release();
   return module;
 }
 
