@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "format/SettingsBlock.h"
 #include "text/GbkText.h"
 #include "text/TextRoutines.h"
 
@@ -85,11 +86,13 @@ std::string MakeValidFolderPath(std::string_view text) {
 }
 
 std::string FileRecordNameProblem(std::string_view fileName, unsigned fileType) {
-  if (fileType > 4 || (fileType == 1 && fileName.empty())) return std::string();
+  if (fileType > format::file_type::kLanguagePack || (fileType == format::file_type::kFolder && fileName.empty())) {
+    return std::string();
+  }
   const std::string name = ExtractFileName(fileName);
   std::string problem = FileNameProblem(name);
   if (!problem.empty()) return "文件名“" + name + "”不能使用：" + problem;
-  if (fileType == 3) {
+  if (fileType == format::file_type::kSupportInFolder) {
     std::string parent = ExtractFilePath(fileName);
     if (!parent.empty()) parent.pop_back();
     // A program at a drive's root has no folder above it and lies in the work folder itself.
