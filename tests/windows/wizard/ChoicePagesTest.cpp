@@ -463,7 +463,9 @@ TEST_F(ChoicePages, AltBPressesOnlyTheCurrentPagesBrowse) {
         frame.bNextClick();  // install-folder page
         break;
       case 2:
-        PostMessageW(GetFocus(), WM_SYSCHAR, L'b', 1 << 29);  // Alt+B
+        // Alt+B. Other tests' windows on the same screen can take the activation, and with it
+        // the focus, from this one: the key then goes to the wizard itself.
+        PostMessageW(GetFocus() != nullptr ? GetFocus() : frame.Handle(), WM_SYSCHAR, L'b', 1 << 29);
         break;
       default:
         keys.SetEnabled(false);

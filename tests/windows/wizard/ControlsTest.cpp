@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "WizardTestSupport.h"
@@ -127,14 +128,35 @@ TEST(ModalLoop, EnterPressesTheFocusedPushButtonElseTheDefaultOne) {
   dialog.allowClose = true;
   dialog.bWork.SetModalResult(ui::mrOk);
   dialog.bWork.SetDefault(true);
-  dialog.OnShow = [&] { dialog.bCancel.SetFocus(); };
-  PostMessageW(dialog.bCancel.Handle(), WM_KEYDOWN, VK_RETURN, 0);
-  EXPECT_EQ(dialog.ShowModal(), ui::mrCancel);
+  HWND focusAtPress = nullptr;
+  dialog.bWork.OnClick = [&] { focusAtPress = GetFocus(); };
+  dialog.bCancel.OnClick = [&] { focusAtPress = GetFocus(); };
+
+  // Enter on `focused` while the dialog runs; the modal result and where the focus stood when a
+  // button was pressed. Windows of other tests on the same screen can take the activation, and
+  // with it the focus, between the show and the key: such a run tells nothing and is repeated.
+  const auto pressEnterOn = [&](ui::TWinControl& focused) {
+    int result = ui::mrNone;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      focusAtPress = nullptr;
+      dialog.OnShow = [&] {
+        focused.SetFocus();
+        PostMessageW(focused.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+      };
+      result = dialog.ShowModal();
+      if (focusAtPress == focused.Handle()) break;
+    }
+    return std::make_pair(result, focusAtPress);
+  };
+
+  const auto [onCancel, focusOnCancel] = pressEnterOn(dialog.bCancel);
+  EXPECT_EQ(focusOnCancel, dialog.bCancel.Handle());
+  EXPECT_EQ(onCancel, ui::mrCancel);
 
   ui::TCheckBox box(dialog, {10, 10, 14, 17});
-  dialog.OnShow = [&] { box.SetFocus(); };
-  PostMessageW(box.Handle(), WM_KEYDOWN, VK_RETURN, 0);
-  EXPECT_EQ(dialog.ShowModal(), ui::mrOk);
+  const auto [onBox, focusOnBox] = pressEnterOn(box);
+  EXPECT_EQ(focusOnBox, box.Handle());
+  EXPECT_EQ(onBox, ui::mrOk);
 }
 
 TEST(Edit, ReportsTypedTextAndNewTextButNotTheSameTextAgain) {
