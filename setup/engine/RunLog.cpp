@@ -34,9 +34,10 @@ std::string ToUtf8(const std::wstring& wide) {
 std::string Timestamp() {
   SYSTEMTIME now;
   GetLocalTime(&now);
+  // Milliseconds, so that the log shows where a run spends its time.
   char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay, now.wHour,
-                now.wMinute, now.wSecond);
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u ", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond, now.wMilliseconds);
   return text;
 }
 

@@ -33,7 +33,8 @@ std::string Open(const std::string& path, TLogStart start);
 bool Reopen();
 void Close();
 bool IsOpen();
-// One line: local date and time, then the GBK text converted to UTF-8.
+// One line: local date and time to the millisecond ("2024-06-01 12:00:00.123"), then the GBK
+// text converted to UTF-8.
 void Write(const std::string& gbkText);
 
 }  // namespace runlog
