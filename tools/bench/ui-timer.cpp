@@ -11,9 +11,10 @@
 //   ui-timer.exe walk CAPTION PROGRAM [ARGS...]
 //       starts setup and walks its wizard (captioned CAPTION) by the Enter key: on every page
 //       until the ready page, whose Enter ("安装(&I)") starts the install; times that press to
-//       the finish page shown and painted, sending the wizard a message every 10 ms meanwhile
+//       the finish page shown and painted, sending the wizard a message every 20 ms meanwhile
 //       to see how soon it answers; Enter on the finish page, then waits for setup's end.
-//       Prints "press-to-finish SECONDS", "answers N", "slowest-answer SECONDS", "exit CODE"
+//       Prints "press-to-finish SECONDS", "answers N", "slowest-answer SECONDS", "slowest-at
+//       SECONDS" (when it was asked for, from the press) and "exit CODE"
 //
 // Exit 0 when the timing was taken, 1 when it could not be (the reason on stderr), 2 for a wrong
 // command line. A window counts as painted when it and every child shown in it have no part left
@@ -31,6 +32,7 @@ namespace {
 
 constexpr wchar_t kWindowCaption[] = L"ui-timer window";
 constexpr wchar_t kInstallButton[] = L"安装(&I)";
+constexpr wchar_t kCancelButton[] = L"取消(&C)";
 constexpr wchar_t kFinishButton[] = L"完成(&F)";
 // The longest wait for any one thing: a window, a page, the end of the program.
 constexpr double kTimeLimit = 600;
@@ -215,27 +217,35 @@ int FirstWindow(int argc, wchar_t** argv) {
 // ---------------------------------------------------------------------------------------------
 // The wizard walk.
 
+struct Button {
+  HWND window;
+  std::wstring caption;
+  bool operator==(const Button& other) const { return window == other.window && caption == other.caption; }
+  bool operator!=(const Button& other) const { return !(*this == other); }
+};
+
 BOOL CALLBACK NoteEnabledButton(HWND child, LPARAM parameter) {
   wchar_t name[32] = L"";
   GetClassNameW(child, name, 32);
   if (lstrcmpiW(name, L"Button") == 0 && IsWindowVisible(child) && IsWindowEnabled(child)) {
-    reinterpret_cast<std::vector<std::wstring>*>(parameter)->push_back(TextOf(child));
+    reinterpret_cast<std::vector<Button>*>(parameter)->push_back({child, TextOf(child)});
   }
   return TRUE;
 }
 
-// The captions of the wizard's shown, enabled buttons.
-std::vector<std::wstring> EnabledButtons(HWND wizard) {
-  std::vector<std::wstring> captions;
-  EnumChildWindows(wizard, NoteEnabledButton, reinterpret_cast<LPARAM>(&captions));
-  return captions;
+// The wizard's shown, enabled buttons. Each look at another program's windows is a request to
+// the Wine server, which serves the install too: the walk looks at all of them only between pages.
+std::vector<Button> EnabledButtons(HWND wizard) {
+  std::vector<Button> buttons;
+  EnumChildWindows(wizard, NoteEnabledButton, reinterpret_cast<LPARAM>(&buttons));
+  return buttons;
 }
 
-bool HasButton(HWND wizard, const wchar_t* caption) {
-  for (const std::wstring& shown : EnabledButtons(wizard)) {
-    if (shown == caption) return true;
+HWND ButtonOf(HWND wizard, const wchar_t* caption) {
+  for (const Button& button : EnabledButtons(wizard)) {
+    if (button.caption == caption) return button.window;
   }
-  return false;
+  return nullptr;
 }
 
 void PressEnter(HWND wizard) {
@@ -250,7 +260,7 @@ void PressEnter(HWND wizard) {
 }
 
 // The page that follows: the buttons' captions differ from `before`, and it is painted.
-bool WaitNextPage(HWND wizard, const std::vector<std::wstring>& before, double deadline) {
+bool WaitNextPage(HWND wizard, const std::vector<Button>& before, double deadline) {
   while (Now() < deadline && IsWindow(wizard)) {
     if (EnabledButtons(wizard) != before && Painted(wizard)) return true;
     Sleep(1);
@@ -265,30 +275,38 @@ int Walk(int argc, wchar_t** argv) {
   HWND wizard = WaitPainted(started, argv[2]);
   if (wizard == nullptr) return Fail("setup showed no painted wizard of that caption");
   // Enter on every page before the ready page.
-  while (!HasButton(wizard, kInstallButton)) {
-    if (HasButton(wizard, kFinishButton)) return Fail("the wizard reached the finish page without a ready page");
-    const std::vector<std::wstring> before = EnabledButtons(wizard);
+  while (ButtonOf(wizard, kInstallButton) == nullptr) {
+    if (ButtonOf(wizard, kFinishButton) != nullptr) return Fail("the wizard reached the finish page without a ready page");
+    const std::vector<Button> before = EnabledButtons(wizard);
     PressEnter(wizard);
     if (!WaitNextPage(wizard, before, deadline)) {
       EndProgram(started);
       return Fail("the wizard did not go on to the next page");
     }
   }
+  // The finish page's "完成(&F)" is the ready page's Cancel button with another caption.
+  HWND cancel = ButtonOf(wizard, kCancelButton);
+  if (cancel == nullptr) return Fail("the ready page has no Cancel button");
   const double pressed = Now();
   PressEnter(wizard);
   int answers = 0;
   double slowest = 0;
+  double slowestAt = 0;  // when the slowest answer was asked for, from the press
   double finished = 0;
   while (Now() < deadline) {
     double took = 0;
+    const double asked = Now();
     if (!Answers(wizard, &took)) break;
     ++answers;
-    if (took > slowest) slowest = took;
-    if (HasButton(wizard, kFinishButton) && Painted(wizard)) {
+    if (took > slowest) {
+      slowest = took;
+      slowestAt = asked - pressed;
+    }
+    if (TextOf(cancel) == kFinishButton && IsWindowEnabled(cancel) && Painted(wizard)) {
       finished = Now();
       break;
     }
-    if (WaitForSingleObject(started.process.hProcess, 10) == WAIT_OBJECT_0) break;
+    if (WaitForSingleObject(started.process.hProcess, 20) == WAIT_OBJECT_0) break;
   }
   if (finished == 0) {
     EndProgram(started);
@@ -301,8 +319,8 @@ int Walk(int argc, wchar_t** argv) {
     return Fail("setup did not end after the finish page");
   }
   GetExitCodeProcess(started.process.hProcess, &exitCode);
-  std::printf("press-to-finish %.4f\nanswers %d\nslowest-answer %.4f\nexit %lu\n", finished - pressed, answers,
-              slowest, exitCode);
+  std::printf("press-to-finish %.4f\nanswers %d\nslowest-answer %.4f\nslowest-at %.4f\nexit %lu\n",
+              finished - pressed, answers, slowest, slowestAt, exitCode);
   return 0;
 }
 
