@@ -1,5 +1,7 @@
 #include "wizard/StartInsForm.h"
 
+#include <windows.h>
+
 #include <cmath>
 
 #include "engine/InstallWizard.h"
@@ -53,7 +55,8 @@ TfrmStartIns::TfrmStartIns()
       Label30(*this, kLabel30, ""),
       Label31(*this, kLabel31Left, kLabel31Top, "30%"),
       ProgressBar1(*this, kProgressBar1),
-      img_hint(*this, kImgHint) {
+      img_hint(*this, kImgHint),
+      FShowTimer(*this) {
   Label28.Hint = "033";
   Label29.Hint = "034";
   Label28.SetFont(ui::GetFont({"宋体", -12, true}));
@@ -62,6 +65,10 @@ TfrmStartIns::TfrmStartIns()
   ProgressBar1.SetMax(100);
   img_hint.SetStretch(true);
   img_hint.SetVisible(false);
+  FShowTimer.SetEnabled(false);
+  FShowTimer.SetInterval(kShowInterval);
+  FShowTimer.SetOnTimer([this] { ShowHeldReport(); });
+  Clock = [] { return static_cast<unsigned long>(GetTickCount()); };
 }
 
 void TfrmStartIns::InitPage() {
@@ -81,14 +88,38 @@ void TfrmStartIns::EnterPage() {
   TProgressCallback callback(
       [this](const std::string& fileText, std::int64_t done, std::int64_t total) { ShowProgress(fileText, done, total); });
   Engine()->RunInstall();
+  // The run's last report, when it is still waiting, is what the page shows at its end.
+  ShowHeldReport();
 }
 
 void TfrmStartIns::ShowProgress(const std::string& fileText, std::int64_t done, std::int64_t total) {
   const int percent = ProgressPercent(done, total);
-  ProgressBar1.SetMax(100);
-  ProgressBar1.SetPosition(percent);
-  Label30.SetVisible(true);
-  Label30.SetCaption(fileText);
-  Label31.SetCaption(std::to_string(percent) + "%");
+  // The unsigned difference stays right across GetTickCount's wrap after 49 days.
+  if (!FShownOnce || Clock() - FShownAt >= kShowInterval) {
+    ShowReport(fileText, percent);
+  } else {
+    FHeld = true;
+    FHeldText = fileText;
+    FHeldPercent = percent;
+    if (!FShowTimer.Enabled()) FShowTimer.SetEnabled(true);
+  }
   ProcessMessages();
+}
+
+void TfrmStartIns::ShowReport(const std::string& fileText, int percent) {
+  FHeld = false;
+  FShowTimer.SetEnabled(false);
+  FShownOnce = true;
+  FShownAt = Clock();
+  if (ProgressBar1.Max() != 100) ProgressBar1.SetMax(100);
+  if (ProgressBar1.Position() != percent) ProgressBar1.SetPosition(percent);
+  Label30.SetVisible(true);
+  if (Label30.Caption() != fileText) Label30.SetCaption(fileText);
+  const std::string percentText = std::to_string(percent) + "%";
+  if (Label31.Caption() != percentText) Label31.SetCaption(percentText);
+}
+
+void TfrmStartIns::ShowHeldReport() {
+  if (FHeld) ShowReport(FHeldText, FHeldPercent);
+  FShowTimer.SetEnabled(false);
 }

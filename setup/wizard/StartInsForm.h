@@ -3,12 +3,14 @@
 // and shows the progress the run reports; the wizard then moves on by itself.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "wizard/BasePageForm.h"
 #include "wizard/ui/Image.h"
 #include "wizard/ui/Label.h"
 #include "wizard/ui/ProgressBar.h"
+#include "wizard/ui/Timer.h"
 
 // The percentage shown for `done` of `total` bytes: done ÷ total × 100 in double precision,
 // rounded to the nearest whole number (halves to the even one) and kept within 0-100; 0 when
@@ -26,7 +28,17 @@ class TfrmStartIns : public TfrmBasePage {
   // lasts. Errors of the run pass through (the progress callback is cleared all the same).
   void EnterPage() override;
   // The install progress: bar, percentage and file text; then pending messages are handled.
+  // The page draws a report at most once per kShowInterval: the first at once, one that comes
+  // sooner after the last one drawn waits, and the latest waiting one is drawn when the interval
+  // has passed (by the next report, or by the page's timer when none comes).
   void ShowProgress(const std::string& fileText, std::int64_t done, std::int64_t total);
+
+  // Drawing the bar, the percentage and the file for every chunk cost more than the run itself
+  // with many small files (4,000 files: 2.3 s drawing beside a run of 2.8 s); 25 times a second
+  // is as often as anyone can read them.
+  static constexpr unsigned kShowInterval = 40;  // ms
+  // The clock the interval is measured by, in milliseconds (GetTickCount); tests set their own.
+  std::function<unsigned long()> Clock;
 
   ui::TLabel Label28;
   ui::TLabel Label29;
@@ -34,4 +46,15 @@ class TfrmStartIns : public TfrmBasePage {
   ui::TLabel Label31;
   ui::TProgressBar ProgressBar1;
   ui::TImage img_hint;
+
+ private:
+  void ShowReport(const std::string& fileText, int percent);
+  void ShowHeldReport();
+
+  ui::TTimer FShowTimer;
+  bool FShownOnce = false;
+  unsigned long FShownAt = 0;  // Clock() when the last report was drawn
+  bool FHeld = false;          // a report waits to be drawn
+  std::string FHeldText;
+  int FHeldPercent = 0;
 };

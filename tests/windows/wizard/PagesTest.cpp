@@ -159,14 +159,33 @@ TEST(ProgressPercent, RoundsTheQuotientToTheNearestEvenAndStaysWithinTheBar) {
   for (const PercentCase& c : cases) EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
 }
 
-TEST_F(WizardPages, ProgressReportMovesTheBarAndShowsTheFile) {
-  std::unique_ptr<TfrmStartIns> page = MakePage<TfrmStartIns>("TfrmStartIns");
+// The progress page with a clock the test moves by hand.
+class ProgressReports : public WizardPages {
+ protected:
+  void SetUp() override {
+    WizardPages::SetUp();
+    page = MakePage<TfrmStartIns>("TfrmStartIns");
+    page->Clock = [this] { return now; };
+  }
+  void TearDown() override {
+    page.reset();
+    WizardPages::TearDown();
+  }
+  void At(unsigned long ms, const std::string& file, std::int64_t done, std::int64_t total) {
+    now = ms;
+    page->ShowProgress(file, done, total);
+  }
+  std::unique_ptr<TfrmStartIns> page;
+  unsigned long now = 1000;
+};
+
+TEST_F(ProgressReports, AReportMovesTheBarAndShowsTheFile) {
   EXPECT_FALSE(page->Label30.Visible());
   EXPECT_EQ(page->Label31.Caption(), "30%");
   EXPECT_EQ(page->ProgressBar1.Position(), 0);
   EXPECT_FALSE(page->img_hint.Visible());
 
-  page->ShowProgress("C:\\程序\\app.exe", 3, 8);
+  At(1000, "C:\\程序\\app.exe", 3, 8);
   EXPECT_TRUE(page->Label30.Visible());
   EXPECT_EQ(page->Label30.Caption(), "C:\\程序\\app.exe");
   EXPECT_EQ(page->Label31.Caption(), "38%");
@@ -174,12 +193,45 @@ TEST_F(WizardPages, ProgressReportMovesTheBarAndShowsTheFile) {
   EXPECT_EQ(page->ProgressBar1.Position(), 38);
   EXPECT_EQ(SendMessageW(page->ProgressBar1.Handle(), PBM_GETPOS, 0, 0), 38);
 
-  page->ShowProgress("b.txt", 10, 8);
+  At(1100, "b.txt", 10, 8);
   EXPECT_EQ(page->Label31.Caption(), "100%");
-  page->ShowProgress("c.txt", 1, 0);
+  At(1200, "c.txt", 1, 0);
   EXPECT_EQ(page->Label31.Caption(), "0%");
   EXPECT_EQ(page->ProgressBar1.Position(), 0);
   EXPECT_EQ(page->Label30.Caption(), "c.txt");
+}
+
+TEST_F(ProgressReports, ReportsWithinTheIntervalWaitAndTheLatestIsDrawnOnceItHasPassed) {
+  At(1000, "a.txt", 1, 100);
+  At(1010, "b.txt", 2, 100);
+  At(1039, "c.txt", 3, 100);
+  EXPECT_EQ(page->Label30.Caption(), "a.txt");
+  EXPECT_EQ(page->Label31.Caption(), "1%");
+  EXPECT_EQ(page->ProgressBar1.Position(), 1);
+  At(1040, "d.txt", 4, 100);
+  EXPECT_EQ(page->Label30.Caption(), "d.txt");
+  EXPECT_EQ(page->Label31.Caption(), "4%");
+  // The clock wraps after 49 days; the interval is still measured right.
+  At(0xFFFFFFF0ul, "e.txt", 5, 100);
+  At(0x10ul, "f.txt", 6, 100);
+  EXPECT_EQ(page->Label30.Caption(), "e.txt");
+  At(0x18ul, "g.txt", 7, 100);
+  EXPECT_EQ(page->Label30.Caption(), "g.txt");
+}
+
+TEST_F(ProgressReports, AWaitingReportIsDrawnByTheTimerWhenNoOtherFollows) {
+  At(1000, "a.txt", 1, 100);
+  At(1001, "last.txt", 99, 100);
+  EXPECT_EQ(page->Label30.Caption(), "a.txt");
+  // The run is busy elsewhere (a component program, the uninstaller) and only handles messages.
+  const DWORD start = GetTickCount();
+  while (page->Label30.Caption() != "last.txt" && GetTickCount() - start < 5000) {
+    ProcessMessages();
+    Sleep(5);
+  }
+  EXPECT_EQ(page->Label30.Caption(), "last.txt");
+  EXPECT_EQ(page->Label31.Caption(), "99%");
+  EXPECT_EQ(page->ProgressBar1.Position(), 99);
 }
 
 TEST_F(WizardPages, AFailingRunLeavesNoProgressCallbackAndRunsOnlyOnce) {
