@@ -24,6 +24,12 @@ void TInstallWizard::ResolveTargets() {
   std::string lastSpec;
   std::string lastFolder;
   bool resolvedOne = false;
+  // The shortcuts and the two finish actions follow every record's destination; they are found
+  // through an index and a list split once, not looked through for every record.
+  TShortcutTargets shortcuts(FInfo->FShortcutList);
+  TListTarget runApp(FInfo->GetValue(kFinishSection, kFinishRunApp));
+  TListTarget readme(FInfo->GetValue(kFinishSection, kFinishReadme));
+  bool followed = false;
   for (TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
     if (file.FileType != format::file_type::kFile && file.FileType != format::file_type::kFolder) continue;
     const std::string old = file.FileName;
@@ -37,14 +43,14 @@ void TInstallWizard::ResolveTargets() {
     // a folder lets its text go.
     file.DestDir.clear();
     if (old.empty()) continue;
-    for (TCOMPILE_SHOTCUT_DATA& shortcut : FInfo->FShortcutList) {
-      if (shortcut.Target == old) shortcut.Target = file.FileName;
-      if (!shortcut.IconFile.empty() && shortcut.IconFile == old) shortcut.IconFile = file.FileName;
-    }
-    for (const char* key : {kFinishRunApp, kFinishReadme}) {
-      FInfo->SetValue(kFinishSection, key, ReplaceListTarget(old, file.FileName, FInfo->GetValue(kFinishSection, key)));
-    }
+    shortcuts.Follow(old, file.FileName);
+    runApp.Follow(old, file.FileName);
+    readme.Follow(old, file.FileName);
+    followed = true;
   }
+  if (!followed) return;
+  FInfo->SetValue(kFinishSection, kFinishRunApp, runApp.Value());
+  FInfo->SetValue(kFinishSection, kFinishReadme, readme.Value());
 }
 
 std::int64_t DriveFreeSpace(char driveLetter) {

@@ -68,6 +68,46 @@ std::string ReplaceListTarget(std::string_view oldPath, std::string_view newPath
   return WriteCommaList(items);
 }
 
+void TListTarget::Follow(std::string_view oldPath, std::string_view newPath) {
+  if (!FNormal) {
+    // The first record writes the value in normal form (or leaves a value of fewer than two
+    // items as it is); from then on the list is the same whichever way it is written.
+    FValue = ReplaceListTarget(oldPath, newPath, FValue);
+    FItems = ParseCommaList(FValue);
+    FNormal = true;
+    return;
+  }
+  if (FValue.empty() || FItems.size() < 2 || !gbk::EqualsIgnoreAsciiCase(FItems[1], oldPath)) return;
+  FItems[1] = std::string(newPath);
+  FValue = WriteCommaList(FItems);
+}
+
+TShortcutTargets::TShortcutTargets(std::vector<TCOMPILE_SHOTCUT_DATA>& shortcuts) : FShortcuts(shortcuts) {
+  for (std::size_t i = 0; i < shortcuts.size(); ++i) {
+    FByTarget.emplace(shortcuts[i].Target, i);
+    if (!shortcuts[i].IconFile.empty()) FByIcon.emplace(shortcuts[i].IconFile, i);
+  }
+}
+
+void TShortcutTargets::Follow(const std::string& oldPath, const std::string& newPath) {
+  Move(FByTarget, &TCOMPILE_SHOTCUT_DATA::Target, oldPath, newPath);
+  Move(FByIcon, &TCOMPILE_SHOTCUT_DATA::IconFile, oldPath, newPath);
+}
+
+void TShortcutTargets::Move(TIndex& index, std::string TCOMPILE_SHOTCUT_DATA::*field, const std::string& oldPath,
+                            const std::string& newPath) {
+  const auto found = index.equal_range(oldPath);
+  if (found.first == found.second) return;
+  std::vector<std::size_t> moved;
+  for (auto it = found.first; it != found.second; ++it) moved.push_back(it->second);
+  index.erase(found.first, found.second);
+  for (std::size_t i : moved) {
+    FShortcuts[i].*field = newPath;
+    // An empty destination is no icon file that a later record could name.
+    if (field == &TCOMPILE_SHOTCUT_DATA::Target || !newPath.empty()) index.emplace(newPath, i);
+  }
+}
+
 std::string ReplaceFirst(std::string_view text, std::string_view placeholder, std::string_view replacement) {
   std::size_t found = placeholder.empty() ? gbk::npos : gbk::FindIgnoreAsciiCase(text, placeholder);
   if (found == gbk::npos) return std::string(text);

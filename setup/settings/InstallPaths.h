@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "settings/CompileInfo.h"
@@ -19,6 +21,42 @@ std::string ResolveFolderSpec(std::string_view spec, std::string_view installDir
 // `oldPath` (ASCII case ignored), written back in normal comma-list form. Values with fewer than
 // two items come back unchanged; an empty value stays empty.
 std::string ReplaceListTarget(std::string_view oldPath, std::string_view newPath, std::string_view value);
+
+// A finish action's value as the records' destinations rewrite it, one record after another:
+// after Follow(old, new) for each record, Value() is what ReplaceListTarget applied to the value
+// for each record in turn gives. The list is split once; a record whose build-time path is not
+// the value's path only costs a comparison.
+class TListTarget {
+ public:
+  explicit TListTarget(std::string value) : FValue(std::move(value)) {}
+  void Follow(std::string_view oldPath, std::string_view newPath);
+  const std::string& Value() const { return FValue; }
+
+ private:
+  std::string FValue;
+  std::vector<std::string> FItems;  // FValue split, once it is in normal form
+  bool FNormal = false;
+};
+
+// The shortcut records as the records' destinations rewrite them, one record after another: a
+// shortcut whose Target, or whose non-empty IconFile, equals a record's build-time path exactly
+// takes the record's destination. A later record sees the shortcuts as the earlier ones left
+// them. Finds the shortcuts through an index of their current texts, not by walking them all for
+// every file record.
+class TShortcutTargets {
+ public:
+  explicit TShortcutTargets(std::vector<TCOMPILE_SHOTCUT_DATA>& shortcuts);
+  void Follow(const std::string& oldPath, const std::string& newPath);
+
+ private:
+  using TIndex = std::unordered_multimap<std::string, std::size_t>;
+  void Move(TIndex& index, std::string TCOMPILE_SHOTCUT_DATA::*field, const std::string& oldPath,
+            const std::string& newPath);
+
+  std::vector<TCOMPILE_SHOTCUT_DATA>& FShortcuts;
+  TIndex FByTarget;
+  TIndex FByIcon;
+};
 
 // The first occurrence of `placeholder` (ASCII case ignored) replaced by `replacement`.
 std::string ReplaceFirst(std::string_view text, std::string_view placeholder, std::string_view replacement);

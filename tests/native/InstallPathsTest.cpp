@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,66 @@ TEST(ReplaceListTarget, FollowsTheInstalledFileAndNormalisesTheList) {
   EXPECT_EQ(ReplaceListTarget("X:\\other.exe", "D:\\new.exe", "运行 程序,E:\\a.exe"), "运行,程序,E:\\a.exe");
   EXPECT_EQ(ReplaceListTarget("X", "Y", "only"), "only");
   EXPECT_EQ(ReplaceListTarget("X", "Y", ""), "");
+}
+
+// The records' build-time paths and destinations, in list order, that the two followers below
+// are held against: the same path twice, a destination that is a later record's build-time path,
+// paths in other letter case.
+const std::pair<std::string, std::string> kRecords[] = {
+    {"E:\\src\\a.exe", "D:\\App\\a.exe"},   {"E:\\src\\b.txt", "D:\\App\\b.txt"},
+    {"E:\\src\\a.exe", "D:\\Other\\a.exe"}, {"D:\\App\\b.txt", "D:\\Moved\\b.txt"},
+    {"E:\\SRC\\C.EXE", "D:\\App\\c.exe"},   {"E:\\src\\c.exe", "D:\\Program Files\\c.exe"},
+};
+
+TEST(TListTarget, EndsWhereReplaceListTargetForEveryRecordEnds) {
+  const std::string values[] = {
+      "运行,E:\\src\\a.exe", "运行 程序,E:\\src\\b.txt",  "\"打开 说明\",E:\\src\\c.exe,more",
+      "运行,\"E:\\src\\a.exe\"", "only",                 "",
+      "运行,,E:\\src\\a.exe",  "运行,E:\\elsewhere.exe", " 运行 , E:\\src\\b.txt ",
+  };
+  for (const std::string& value : values) {
+    std::string expected = value;
+    TListTarget follower(value);
+    for (const auto& [old, destination] : kRecords) {
+      expected = ReplaceListTarget(old, destination, expected);
+      follower.Follow(old, destination);
+      EXPECT_EQ(follower.Value(), expected) << value << " after " << old;
+    }
+  }
+}
+
+TEST(TShortcutTargets, FollowRecordAfterRecordAsALookAtEveryShortcutWould) {
+  auto shortcut = [](std::string target, std::string icon) {
+    TCOMPILE_SHOTCUT_DATA made;
+    made.Target = std::move(target);
+    made.IconFile = std::move(icon);
+    return made;
+  };
+  const std::vector<TCOMPILE_SHOTCUT_DATA> start = {
+      shortcut("E:\\src\\a.exe", ""),          shortcut("E:\\src\\a.exe", "E:\\src\\b.txt"),
+      shortcut("E:\\src\\b.txt", "E:\\src\\a.exe"), shortcut("e:\\src\\a.exe", ""),
+      shortcut("http://example.com/", ""),       shortcut("", ""),
+      shortcut("E:\\src\\c.exe", "E:\\SRC\\C.EXE"),
+  };
+  std::vector<TCOMPILE_SHOTCUT_DATA> expected = start;
+  std::vector<TCOMPILE_SHOTCUT_DATA> followed = start;
+  TShortcutTargets follower(followed);
+  for (const auto& [old, destination] : kRecords) {
+    for (TCOMPILE_SHOTCUT_DATA& s : expected) {
+      if (s.Target == old) s.Target = destination;
+      if (!s.IconFile.empty() && s.IconFile == old) s.IconFile = destination;
+    }
+    follower.Follow(old, destination);
+    for (std::size_t i = 0; i < start.size(); ++i) {
+      EXPECT_EQ(followed[i].Target, expected[i].Target) << "shortcut " << i << " after " << old;
+      EXPECT_EQ(followed[i].IconFile, expected[i].IconFile) << "shortcut " << i << " after " << old;
+    }
+  }
+  // The first record's destination went into the shortcuts; the second record of that path
+  // found none left; b.txt's shortcut went on to the record that names b.txt's destination.
+  EXPECT_EQ(followed[0].Target, "D:\\App\\a.exe");
+  EXPECT_EQ(followed[2].Target, "D:\\Moved\\b.txt");
+  EXPECT_EQ(followed[3].Target, "e:\\src\\a.exe");
 }
 
 TEST(ExpandRegText, ReplacesOnlyTheFirstOccurrenceOfTheFirstPlaceholder) {
