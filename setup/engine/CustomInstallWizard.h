@@ -74,6 +74,9 @@ class TCustomInstallWizard : public TBaseObject {
 
   // How UnpackFileBlocks reads one file's blocks, and whom it tells.
   struct TBlockReading {
+    // Whether the blocks lie in the data volumes (OpenVolume) rather than in Source: asked once
+    // by the caller, since finding out is a look at the disc for every file.
+    bool DiscMode = false;
     format::ByteSource* Source = nullptr;  // the package stream, outside disc mode
     // The data volume of that number, in disc mode; throws when it cannot be had.
     std::function<format::ByteSource&(std::uint32_t volume)> OpenVolume;

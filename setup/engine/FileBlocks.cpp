@@ -7,7 +7,7 @@
 
 std::uint64_t TCustomInstallWizard::UnpackFileBlocks(std::uint32_t fileNo, std::uint64_t maxOutput,
                                                      const TBlockReading& reading, OutputFile& dest) {
-  const bool discMode = IsDiscMode();
+  const bool discMode = reading.DiscMode;
   std::uint64_t written = 0;
   std::uint64_t chunkBytes = 0;  // decoded for the chunk being read
   const auto blocks = BlocksOf(fileNo);

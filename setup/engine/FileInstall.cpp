@@ -74,10 +74,15 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
                                                         std::unique_ptr<format::ByteSource>& source) {
   const std::string& destination = file.FileName;
   const std::string folder = ExtractFilePath(destination);
+  std::string folderWithoutSlash = folder;
+  if (EndsWithBackslash(folderWithoutSlash)) folderWithoutSlash.pop_back();
   // An earlier record of the same destination let go of it: this one replaces it.
   FWrittenFiles.erase(destination);
 
-  if (ExistingFileInUse(destination)) {
+  // A folder this run made holds only what the run put there, which it no longer holds open: no
+  // file in it is in use, unless another program made one meanwhile, and then taking its name
+  // below fails and says so. The look is a walk of the path and of the folder for Wine.
+  if (!FUnsLib->MadeFolder(folderWithoutSlash) && ExistingFileInUse(destination)) {
     ShowInfo("\"" + destination + "\"文件被其它的程序占用，请退出相应程序后，点击确定按钮再试！");
     if (ExistingFileInUse(destination)) {
       ShowInfo("\"" + destination + "\"文件被其它的程序占用，安装程序将跳过此文件，进行后续的安装。");
@@ -90,8 +95,6 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
 
   // Folders are made before the files (CopyFiles), so the folder is tested only when the
   // temporary file cannot be created for want of it.
-  std::string folderWithoutSlash = folder;
-  if (EndsWithBackslash(folderWithoutSlash)) folderWithoutSlash.pop_back();
   std::function<void()> makeFolder;
   if (!folderWithoutSlash.empty()) makeFolder = [&] { FUnsLib->CreateDirs(folderWithoutSlash); };
   std::unique_ptr<TemporaryFile> created;
@@ -103,6 +106,7 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
   TemporaryFile& temporary = *created;
   const std::uint64_t expected = file.FileSize > 0 ? static_cast<std::uint64_t>(file.FileSize) : 0;
   TBlockReading reading;
+  reading.DiscMode = FDiscRun;
   reading.Source = source.get();
   reading.OpenVolume = [&source](std::uint32_t number) -> format::ByteSource& {
     source.reset();

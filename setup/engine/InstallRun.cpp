@@ -27,11 +27,34 @@ void LogInstallChoices(const TINSTALL_PROCESS_PARMS& parms) {
 }
 
 // The data source of the run: the first data volume in disc mode, else the package stream.
-std::unique_ptr<format::ByteSource> OpenDataSource() {
-  if (TCustomInstallWizard::IsDiscMode()) return std::make_unique<FileSource>(DiscPath + format::VolumeFileName(1));
+std::unique_ptr<format::ByteSource> OpenDataSource(bool discMode) {
+  if (discMode) return std::make_unique<FileSource>(DiscPath + format::VolumeFileName(1));
   if (TCustomInstallWizard::IsResourceMode()) return TCustomInstallWizard::OpenMediaResource();
   return TCustomInstallWizard::OpenAppendedPackage();
 }
+
+// Whether destination files exist, the folder asked first: a folder's files follow one another,
+// and in a folder that is not there (a first install) no file needs a look of its own. Each look
+// is a walk of the path for Wine, and the run looks at every file twice before copying (40,000
+// files: 1.5 s). Nothing the run does between two looks of one pass makes a destination folder.
+class TDestinationFiles {
+ public:
+  bool Exists(const std::string& path) {
+    std::string folder = ExtractFilePath(path);
+    if (EndsWithBackslash(folder) && folder.size() > 3) folder.pop_back();
+    if (!FAsked || folder != FFolder) {
+      FAsked = true;
+      FFolder = folder;
+      FFolderExists = folder.empty() || DirectoryExists(folder);
+    }
+    return FFolderExists && FileExists(path);
+  }
+
+ private:
+  bool FAsked = false;
+  std::string FFolder;
+  bool FFolderExists = false;
+};
 
 }  // namespace
 
@@ -43,6 +66,7 @@ void TInstallWizard::RunInstall() {
   // The first step rewrites the destinations in place; a second run would resolve them again.
   if (FRunStarted) throw std::logic_error("the install run has already run");
   FRunStarted = true;
+  FDiscRun = IsDiscMode();
   MakeInstallDirCanonical();
   LogInstallChoices(FParms);
   if (format::IsMethod(FTrailer.Method, format::ChunkMethod::Module)) FZipDLL->LoadDecompressor(FDecompressorFile);
@@ -51,7 +75,7 @@ void TInstallWizard::RunInstall() {
   RunComponents(0);
   PrepareReplacedFiles();
   {
-    std::unique_ptr<format::ByteSource> source = OpenDataSource();
+    std::unique_ptr<format::ByteSource> source = OpenDataSource(FDiscRun);
     PrepareExistingFiles();
     CopyFiles(source);
     WriteRegistryValues();
@@ -71,10 +95,12 @@ void TInstallWizard::ProtectCreatedFolders() {
 }
 
 void TInstallWizard::PrepareReplacedFiles() {
+  TDestinationFiles destinations;
   for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
     if (file.FileType == format::file_type::kFolder) {
       SetFileAttr(file.FileName, 0, true);
-    } else if (file.FileType == format::file_type::kFile && Has(file, format::CFF_OVERWRITE) && FileExists(file.FileName)) {
+    } else if (file.FileType == format::file_type::kFile && Has(file, format::CFF_OVERWRITE) &&
+               destinations.Exists(file.FileName)) {
       SetFileAttr(file.FileName, 0, true);
       UnregisterExisting(file);
     }
@@ -82,8 +108,9 @@ void TInstallWizard::PrepareReplacedFiles() {
 }
 
 void TInstallWizard::PrepareExistingFiles() {
+  TDestinationFiles destinations;
   for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
-    if (file.FileType == format::file_type::kFile && FileExists(file.FileName)) {
+    if (file.FileType == format::file_type::kFile && destinations.Exists(file.FileName)) {
       UnregisterExisting(file);
       if (!Has(file, format::CFF_REGFILE)) SetFileAttr(file.FileName, 0, true);
     } else if (file.FileType == format::file_type::kFolder) {

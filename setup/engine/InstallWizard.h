@@ -190,6 +190,7 @@ class TInstallWizard : public TCustomInstallWizard {
   bool FQuitRequested = false;
   std::string FInstallFolderProblem;
   bool FRunStarted = false;
+  bool FDiscRun = false;  // the run reads the data volumes (disc mode), found once as it starts
 };
 
 // Bytes free for this user on a drive ('C' or 'c'); -1 when it does not exist or is no letter.

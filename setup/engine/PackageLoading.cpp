@@ -145,6 +145,7 @@ void TCustomInstallWizard::ExtractSupportFile(const std::string& target, std::ui
   const std::uint64_t expected = fileSize > 0 ? static_cast<std::uint64_t>(fileSize) : 0;
   std::unique_ptr<format::ByteSource> volume;
   TBlockReading reading;
+  reading.DiscMode = IsDiscMode();
   reading.Source = &source;
   reading.OpenVolume = [&volume](std::uint32_t number) -> format::ByteSource& {
     volume = OpenVolume(number);

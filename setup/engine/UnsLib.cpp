@@ -67,6 +67,7 @@ void TCustomUnsLib::CreateDirs(const std::string& folder) {
     // Only what was really created is recorded.
     if (CreateDirectoryW(wintext::ToWide(levels[i]).c_str(), security ? security->Attributes() : nullptr)) {
       AddFile(levels[i], 0, format::uns_kind::kFolder);
+      FMadeFolders.insert(levels[i]);
       continue;
     }
     const DWORD error = GetLastError();

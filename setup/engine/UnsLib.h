@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ class TCustomUnsLib {
   // the others get their folder's. Throws SetupError naming the first level that cannot be
   // created, with the system's cause; the levels made before it stay, recorded.
   void CreateDirs(const std::string& folder);
+  // Whether CreateDirs made this folder (a level as it built it from its argument) in this run.
+  bool MadeFolder(const std::string& folder) const { return FMadeFolders.count(folder) != 0; }
   // The folders CreateDirs protects when it makes them: the install folder and the uninstaller's.
   void SetProtectedFolders(std::vector<std::string> folders) { FProtectedFolders = std::move(folders); }
   void AddFile(const std::string& path, std::uint16_t flags, std::uint8_t kind);
@@ -49,6 +52,7 @@ class TCustomUnsLib {
 
  private:
   std::vector<std::string> FProtectedFolders;
+  std::unordered_set<std::string> FMadeFolders;
 };
 
 class TUnsLib : public TCustomUnsLib {};

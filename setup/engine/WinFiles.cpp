@@ -146,19 +146,21 @@ FileSource::FileSource(const std::string& path) : path_(path) {
 }
 
 void FileSource::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<LONGLONG>(offset);
-  if (!SetFilePointerEx(file_.Get(), position, nullptr, FILE_BEGIN)) {
-    throw SetupError("无法读取文件“" + path_ + "”：" + SystemErrorText(GetLastError()));
-  }
   while (length > 0) {
     DWORD want = static_cast<DWORD>(length < kMaxIoBytes ? length : kMaxIoBytes);
     DWORD got = 0;
-    if (!ReadFile(file_.Get(), out, want, &got, nullptr)) {
+    // The offset goes with the read (a synchronous handle reads from there): one call instead of
+    // a seek and a read, twice for every chunk.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    if (!ReadFile(file_.Get(), out, want, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) throw SetupError("文件“" + path_ + "”比预期的短，可能已损坏");
       throw SetupError("无法读取文件“" + path_ + "”：" + SystemErrorText(GetLastError()));
     }
     if (got == 0) throw SetupError("文件“" + path_ + "”比预期的短，可能已损坏");
     out += got;
+    offset += got;
     length -= got;
   }
 }
