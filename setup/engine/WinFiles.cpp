@@ -3,6 +3,7 @@
 #include <ntsecapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/SetupError.h"
@@ -146,21 +147,44 @@ FileSource::FileSource(const std::string& path) : path_(path) {
 }
 
 void FileSource::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
+  if (offset >= readAheadStart_ && offset - readAheadStart_ + length <= readAhead_.size()) {
+    std::memcpy(out, readAhead_.data() + (offset - readAheadStart_), length);
+    return;
+  }
+  if (length >= kReadAheadBytes) {
+    ReadDirect(offset, out, length);
+    return;
+  }
+  // A small read brings in what follows it: the chunks of small files lie one after another, and
+  // each read is two calls (a seek and a read), four for every chunk without this.
+  const std::uint64_t left = offset < size_ ? size_ - offset : 0;
+  const std::size_t fill = static_cast<std::size_t>(left < kReadAheadBytes ? left : kReadAheadBytes);
+  if (fill < length) throw SetupError("文件“" + path_ + "”比预期的短，可能已损坏");
+  readAhead_.resize(fill);
+  readAheadStart_ = offset;
+  try {
+    ReadDirect(offset, readAhead_.data(), fill);
+  } catch (...) {
+    readAhead_.clear();
+    throw;
+  }
+  std::memcpy(out, readAhead_.data(), length);
+}
+
+void FileSource::ReadDirect(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(file_.Get(), position, nullptr, FILE_BEGIN)) {
+    throw SetupError("无法读取文件“" + path_ + "”：" + SystemErrorText(GetLastError()));
+  }
   while (length > 0) {
     DWORD want = static_cast<DWORD>(length < kMaxIoBytes ? length : kMaxIoBytes);
     DWORD got = 0;
-    // The offset goes with the read (a synchronous handle reads from there): one call instead of
-    // a seek and a read, twice for every chunk.
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    if (!ReadFile(file_.Get(), out, want, &got, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) throw SetupError("文件“" + path_ + "”比预期的短，可能已损坏");
+    if (!ReadFile(file_.Get(), out, want, &got, nullptr)) {
       throw SetupError("无法读取文件“" + path_ + "”：" + SystemErrorText(GetLastError()));
     }
     if (got == 0) throw SetupError("文件“" + path_ + "”比预期的短，可能已损坏");
     out += got;
-    offset += got;
     length -= got;
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "win32/Handles.h"
 #include "format/ByteSource.h"
@@ -43,9 +44,16 @@ class FileSource : public format::ByteSource {
   const std::string& Path() const { return path_; }
 
  private:
+  // Reads below this size fill a buffer of this size, from which the reads that follow are
+  // served while they lie in it.
+  static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+  void ReadDirect(std::uint64_t offset, std::uint8_t* out, std::size_t length);
+
   std::string path_;
   UniqueHandle file_;
   std::uint64_t size_ = 0;
+  std::vector<std::uint8_t> readAhead_;
+  std::uint64_t readAheadStart_ = 0;
 };
 
 // SetFileInformationByHandle of kernel32, looked up at run time: Windows XP lacks it, and the 32-bit
