@@ -48,9 +48,9 @@ TLeftReason ReasonFor(DWORD error) {
 }
 
 // The checks every deletion starts with. Fills `entry`; returns what stays, if the item must.
-std::optional<TLeftover> Check(const std::string& path, TEntry& entry) {
+std::optional<TLeftover> Check(const std::string& path, TEntry& entry, TCheckedFolders* checked) {
   if (!IsFullPath(path)) return Left(path, TLeftReason::NotFullPath);
-  if (!LinkOnPath(path).empty()) return Left(path, TLeftReason::Link);
+  if (!LinkOnPath(path, checked).empty()) return Left(path, TLeftReason::Link);
   entry = LookAt(path);
   if (entry.Error != 0) return Left(path, TLeftReason::Failed, entry.Error);
   return std::nullopt;
@@ -135,25 +135,48 @@ std::optional<TLeftover> DeleteThroughHandle(const std::string& path, const TEnt
 
 void SetDeletionSeam(TDeletionSeam seam) { Seam() = std::move(seam); }
 
-std::string LinkOnPath(const std::string& path) {
+// Each look is a listing of the folder above for Windows (for Wine several server requests and a
+// walk of the path): looking at all folders above every item made the uninstall of 4,002 files
+// take three times as long as removing them.
+TCheckedFolders::TCheckedFolders() : FActive(HandleFunctions().Available()) {}
+
+namespace {
+
+// LinkOnPath, the item itself looked at too or only the folders above it.
+std::string FirstLink(const std::string& path, TCheckedFolders* checked, bool item) {
   const TStringList pieces = SplitText(path, "\\");
   const bool unc = path.rfind("\\\\", 0) == 0;
   // A drive is one piece ("C:"); a share two ("server", "share"), written with two backslashes.
   const std::size_t top = unc ? 2 : 1;
   std::string level = unc ? "\\\\" : "";
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
+  const std::size_t end = item ? pieces.size() : (pieces.empty() ? 0 : pieces.size() - 1);
+  for (std::size_t i = 0; i < end; ++i) {
     level += (i == 0 ? "" : "\\") + pieces[i];
     if (i + 1 <= top) continue;
+    const bool folder = i + 1 < pieces.size();
+    if (folder && checked != nullptr && checked->Knows(level)) continue;
     const TEntry entry = LookAt(level);
     if (!entry.Exists) break;
     if (IsLink(entry)) return level;
+    if (folder && checked != nullptr) checked->Add(level);
   }
   return std::string();
 }
 
-std::optional<TLeftover> DeleteRecordedFile(const std::string& path) {
+}  // namespace
+
+std::string LinkOnPath(const std::string& path, TCheckedFolders* checked) { return FirstLink(path, checked, true); }
+
+std::optional<TLeftover> DeleteRecordedFile(const std::string& path, TCheckedFolders* checked) {
+  if (HandleFunctions().Available()) {
+    // The handle tells what the item is (a link, a folder, read-only) as it is deleted; a look
+    // at it before (two listings of its folder) would only say it once more.
+    if (!IsFullPath(path)) return Left(path, TLeftReason::NotFullPath);
+    if (!FirstLink(path, checked, false).empty()) return Left(path, TLeftReason::Link);
+    return DeleteThroughHandle(path, TEntry{}, false);
+  }
   TEntry entry;
-  if (auto stays = Check(path, entry)) return stays;
+  if (auto stays = Check(path, entry, checked)) return stays;
   if (!entry.Exists) return std::nullopt;
   if (IsFolder(entry)) return Left(path, TLeftReason::WrongKind);
   if (HandleFunctions().Available()) return DeleteThroughHandle(path, entry, false);
@@ -167,9 +190,10 @@ std::optional<TLeftover> DeleteRecordedFile(const std::string& path) {
   return Left(path, ReasonFor(error), error);
 }
 
-std::optional<TLeftover> RemoveEmptyFolder(const std::string& path) {
+std::optional<TLeftover> RemoveEmptyFolder(const std::string& path, TCheckedFolders* checked) {
+  if (checked != nullptr) checked->Forget(EndsWithBackslash(path) ? path.substr(0, path.size() - 1) : path);
   TEntry entry;
-  if (auto stays = Check(path, entry)) return stays;
+  if (auto stays = Check(path, entry, checked)) return stays;
   if (!entry.Exists) return std::nullopt;
   if (!IsFolder(entry)) return Left(path, TLeftReason::WrongKind);
   WIN32_FIND_DATAW data{};

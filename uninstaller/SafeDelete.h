@@ -16,20 +16,41 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "Leftovers.h"
 
+// The folders above the items of one removal that were looked at and found to be no links, so
+// that each is looked at once in the removal rather than once for every item in it. Only where
+// the deletion checks its handle once more (Windows Vista and later), which sees a folder that
+// became a link after its look; elsewhere every item's folders are looked at each time.
+class TCheckedFolders {
+ public:
+  TCheckedFolders();
+  bool Knows(const std::string& folder) const { return FActive && FFolders.count(folder) != 0; }
+  void Add(const std::string& folder) {
+    if (FActive) FFolders.insert(folder);
+  }
+  // A folder removed is no longer known: what stands at its name later is looked at anew.
+  void Forget(const std::string& folder) { FFolders.erase(folder); }
+
+ private:
+  bool FActive;
+  std::unordered_set<std::string> FFolders;
+};
+
 // The first element of `path`, from the top down (the drive itself is not looked at), that is a
 // link; empty when there is none. The search ends at the first element that does not exist.
-std::string LinkOnPath(const std::string& path);
+// Folders `checked` knows are passed over; those found to be no links are added to it.
+std::string LinkOnPath(const std::string& path, TCheckedFolders* checked = nullptr);
 
 // Deletes the file, clearing its read-only attribute first (and setting it back when the file
 // stays). A file that is already gone counts as removed. Returns what stayed, or nothing.
-std::optional<TLeftover> DeleteRecordedFile(const std::string& path);
+std::optional<TLeftover> DeleteRecordedFile(const std::string& path, TCheckedFolders* checked = nullptr);
 
 // Removes the folder when it holds nothing; a folder that holds anything stays. A folder that is
 // already gone counts as removed.
-std::optional<TLeftover> RemoveEmptyFolder(const std::string& path);
+std::optional<TLeftover> RemoveEmptyFolder(const std::string& path, TCheckedFolders* checked = nullptr);
 
 // Whether `folder` exists and holds exactly one entry, named `name`.
 bool FolderHoldsOnly(const std::string& folder, const std::string& name);

@@ -104,9 +104,9 @@ class TRemover {
       }
       // A program is started only from where the installer put it, never through a link.
       const bool server = Has(file.Flags, format::CFF_REGSERVER) || Has(file.Flags, format::CFF_SELFINSTALL);
-      if (server && PathExists(file.FileName) && LinkOnPath(file.FileName).empty()) UndoRegistration(file);
+      if (server && PathExists(file.FileName) && LinkOnPath(file.FileName, &checked_).empty()) UndoRegistration(file);
       if (Has(file.Flags, format::CFF_AUTORUN)) RemoveRunValue(file.FileName);
-      Keep(DeleteRecordedFile(file.FileName));
+      Keep(DeleteRecordedFile(file.FileName, &checked_));
     }
   }
 
@@ -131,14 +131,14 @@ class TRemover {
       if (IsInsideFolder(request_.Program, folder)) {
         programFolders_.push_back(folder);
       } else {
-        Keep(RemoveEmptyFolder(folder));
+        Keep(RemoveEmptyFolder(folder, &checked_));
       }
     }
   }
 
   void RemoveEntry(const std::string& uninstallKey) { Keep(RemoveUninstallEntry(uninstallKey, request_.Program)); }
 
-  void RemoveLog() { Keep(DeleteRecordedFile(logPath_)); }
+  void RemoveLog() { Keep(DeleteRecordedFile(logPath_, &checked_)); }
 
   // The folders that will still hold something once the program has gone are reported now, since
   // the closing message comes before the program's removal.
@@ -193,6 +193,7 @@ class TRemover {
   const TInstallationScope scope_;
   std::vector<std::string> programFolders_;
   std::vector<TLeftover> left_;
+  TCheckedFolders checked_;
 };
 
 TUninstallOutcome Refuse(const TUninstallRequest& request, const TUserInterface& ui, const std::string& message) {
