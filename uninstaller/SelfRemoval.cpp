@@ -1,10 +1,11 @@
 #include "SelfRemoval.h"
 
 #include <windows.h>
-#include <objbase.h>
+#include <rpc.h>
 #include <sddl.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -48,12 +49,17 @@ std::string CurrentUserSid() {
   return wintext::ToGbk(text.Get());
 }
 
+// In braces, as COM writes it. UuidCreate is what CoCreateGuid calls; taken from rpcrt4
+// directly, making a name does not load ole32 and with it the window libraries, which a silent
+// uninstall never needs (Wine then keeps its session's desktop a second longer).
 std::string NewGuidText() {
-  GUID guid{};
-  if (FAILED(CoCreateGuid(&guid))) return std::string();
-  wchar_t text[40] = {};
-  if (StringFromGUID2(guid, text, 40) == 0) return std::string();
-  return wintext::ToGbk(text);
+  UUID guid{};
+  if (UuidCreate(&guid) != RPC_S_OK) return std::string();
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned long>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
+                guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+  return text;
 }
 
 // A new folder in the temporary folder under a name nobody could have guessed, created with the

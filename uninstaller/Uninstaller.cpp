@@ -77,8 +77,12 @@ TInstallationScope InstallationScope(const TUninstallRequest& request, const for
     if (EndsWithBackslash(folder)) folder.pop_back();
   }
   scope.InstallFolders = PathForms(folder);
-  scope.ShellFolders = request.ShellFolders;
   scope.Program = request.Program;
+  const bool outside = std::any_of(log.Files.begin(), log.Files.end(), [&](const format::TUNS_FILE_DATA& entry) {
+    return IsFullPath(entry.FileName) && PlaceOf(entry, scope) == TPlace::Outside;
+  });
+  const bool runValue = std::any_of(log.Regs.begin(), log.Regs.end(), IsRunValue);
+  if ((outside || runValue) && request.ShellFolders) scope.ShellFolders = request.ShellFolders();
   return scope;
 }
 

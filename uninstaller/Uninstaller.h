@@ -34,8 +34,11 @@ struct TUninstallRequest {
   // logged folders that hold it (innermost first), each when empty. Called after the log is
   // gone and before the closing message; not called when nothing was removed.
   std::function<void(const std::string& program, const std::vector<std::string>& folders)> RemoveProgram;
-  // The shell folders that belong to the installation's scope (ShellFolders.h: KnownShellFolders).
-  std::vector<std::string> ShellFolders;
+  // The shell folders that belong to the installation's scope (ShellFolders.h: KnownShellFolders),
+  // asked for only when the log names an item outside the install folder or a Run value: finding
+  // them loads the shell, and with it the window library, which Wine makes a silent uninstall
+  // pay a second for at its end.
+  std::function<std::vector<std::string>()> ShellFolders;
 };
 
 struct TUninstallOutcome {

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <exception>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "ShellFolders.h"
 #include "UninstallTexts.h"
 #include "Uninstaller.h"
+#include "WindowsArguments.h"
 #include "win32/CrashExit.h"
 #include "win32/GbkWide.h"
 #include "win32/LoadedModule.h"
@@ -21,22 +21,11 @@
 
 namespace {
 
-// The shell's splitter is looked up only after the search is restricted: importing shell32 would
-// have Windows (or Wine) bind it, and what it forwards to, before the program's first line runs.
+// The words after the program's name, split as Windows splits them.
 std::vector<std::string> CommandLineArguments() {
   std::vector<std::string> arguments;
-  using SplitFunction = LPWSTR*(WINAPI*)(LPCWSTR, int*);
-  // Stays loaded for the rest of the run; unloading shell32 would gain nothing.
-  HMODULE shell = win32::LoadSystemLibrary(L"shell32.dll").Release();
-  auto split = shell == nullptr ? nullptr
-                                : reinterpret_cast<SplitFunction>(
-                                      reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")));
-  if (split == nullptr) throw std::runtime_error("shell32.dll: CommandLineToArgvW is missing");
-  int count = 0;
-  LPWSTR* words = split(GetCommandLineW(), &count);
-  if (words == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(wintext::ToGbk(words[i]));
-  LocalFree(words);
+  const std::vector<std::wstring> words = SplitWindowsCommandLine(GetCommandLineW());
+  for (std::size_t i = 1; i < words.size(); ++i) arguments.push_back(wintext::ToGbk(words[i]));
   return arguments;
 }
 
@@ -87,7 +76,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     request.Program = self;
     request.Silent = line.Silent;
     request.RemoveProgram = HandOverProgramRemoval;
-    request.ShellFolders = KnownShellFolders();
+    request.ShellFolders = KnownShellFolders;
     return static_cast<int>(RunUninstall(request, TUserInterface{AskBox, TellBox}).Exit);
   } catch (...) {
     return static_cast<int>(TUninstallExit::Failed);

@@ -9,7 +9,8 @@ must hold is checked on the files themselves:
   * setup imports no function of Windows Vista or later that it looks up at run time instead, so
     that it still starts on Windows XP;
   * setup delay-loads the window and COM libraries (a silent install never loads them) and
-    imports none of them the ordinary way;
+    imports none of them the ordinary way; the uninstaller likewise the window library, and no
+    COM library at all;
   * every address slot of every delay-load descriptor points into a code section of its image
     (the load thunk it starts with): a zero slot is a jump to address 0 at the first call.
 
@@ -53,8 +54,9 @@ LOOKED_UP_AT_RUN_TIME = {"SetFileInformationByHandle", "SetDefaultDllDirectories
 
 # Loaded by setup with its first window, message box or COM call, never at start: under Wine a
 # process that has them from the start keeps the session's desktop alive for two seconds after
-# it ends.
-DELAY_LOADED_BY_SETUP = {"user32.dll", "gdi32.dll", "ole32.dll", "oleaut32.dll"}
+# it ends. The uninstaller delay-loads the window library it uses for its messages.
+WINDOW_AND_COM_DLLS = {"user32.dll", "gdi32.dll", "ole32.dll", "oleaut32.dll"}
+DELAY_LOADED = {"setup.exe": WINDOW_AND_COM_DLLS, "uninstall.exe": {"user32.dll"}}
 
 # Expected exports of the auxiliary modules, by file name.
 EXPORTS = {
@@ -180,10 +182,11 @@ def check_file(path: pathlib.Path, machine: int, problems: list):
         if is_setup:
             for name in set(functions) & LOOKED_UP_AT_RUN_TIME:
                 problems.append(f"{path}: imports {name} from {dll}, which Windows XP lacks")
-    if is_setup:
-        for dll in DELAY_LOADED_BY_SETUP & {dll for dll, _ in imports}:
+    delay_loaded = DELAY_LOADED.get(path.name.lower())
+    if delay_loaded is not None:
+        for dll in WINDOW_AND_COM_DLLS & {dll for dll, _ in imports}:
             problems.append(f"{path}: imports {dll} at start instead of delay-loading it")
-        for dll in DELAY_LOADED_BY_SETUP - {d.dll for d in delayed}:
+        for dll in delay_loaded - {d.dll for d in delayed}:
             problems.append(f"{path}: does not delay-load {dll}")
     bad = unfilled_slots(pe, delayed)
     if bad:

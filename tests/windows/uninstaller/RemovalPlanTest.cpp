@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "RemovalPlan.h"
 #include "UninstallTexts.h"
+#include "WindowsArguments.h"
 #include "format/FormatError.h"
 #include "text/CommaList.h"
 #include "win32/GbkWide.h"
@@ -126,12 +127,38 @@ TEST(UninstallCommandLine, FinishingArgumentsSurviveWindowsSplitting) {
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) arguments.push_back(wintext::ToGbk(words[i]));
   LocalFree(words);
+  // The uninstaller's own splitter reads it the same way.
+  const std::vector<std::wstring> split = SplitWindowsCommandLine(wintext::ToWide(line));
+  ASSERT_EQ(split.size(), arguments.size() + 1);
+  for (std::size_t i = 0; i < arguments.size(); ++i) EXPECT_EQ(wintext::ToGbk(split[i + 1]), arguments[i]);
   const TCommandLine parsed = ParseCommandLine(arguments);
   EXPECT_TRUE(parsed.Finishing);
   EXPECT_TRUE(parsed.Silent);
   EXPECT_EQ(parsed.OriginalProcess, 18446744073709551615ull);
   EXPECT_EQ(parsed.Program, program);
   EXPECT_EQ(parsed.Folders, folders);
+}
+
+TEST(UninstallCommandLine, SplitsAsWindowsDoes) {
+  const std::wstring lines[] = {
+      L"u.exe",
+      L"u.exe /S",
+      L"\"C:\\Program Files\\示例\\卸载.exe\" /S",
+      L"\"C:\\a b\\u.exe\"/S x",
+      L"C:\\u.exe  \t /S\t\"two words\"  ",
+      L"u.exe a\\\\b \"c\\\\\" d\\\"e \"f\\\\\\\"g\"",
+      L"u.exe \"\" \"a\"\"b\" x\"y z\"w",
+      L"u.exe \"C:\\dir\\\\\" end \\\\\\",
+      L"u.exe \"unclosed quote",
+  };
+  for (const std::wstring& line : lines) {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(words, nullptr);
+    std::vector<std::wstring> expected(words, words + count);
+    LocalFree(words);
+    EXPECT_EQ(SplitWindowsCommandLine(line), expected) << wintext::ToGbk(line);
+  }
 }
 
 TEST(UninstallTexts, LogTextsReplaceTheBuiltInOnes) {

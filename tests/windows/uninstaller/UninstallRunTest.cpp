@@ -112,6 +112,33 @@ TEST_F(UninstallRun, RemovesEverythingTheLogNamesAndNothingElse) {
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(UninstallRun, AsksForTheShellFoldersOnlyWhenTheLogNamesSomethingOutsideTheInstallFolder) {
+  const std::string runKey = Reg(regRoot + "\\Microsoft\\Windows\\CurrentVersion\\Run");
+  const struct {
+    const char* name;
+    bool links;     // the shortcut files in the shell folder stay in the log
+    bool runValue;  // the log names a Run value
+    int lookups;
+  } cases[] = {
+      {"everything in the install folder", false, false, 0},
+      {"shortcuts in a shell folder", true, false, 1},
+      {"a Run value, which may start a program in a shell folder", false, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    shellFolderLookups = 0;
+    if (!c.links) log.Files.resize(log.Files.size() - 2);
+    if (c.runValue) log.Regs.push_back({runKey, "测试"});
+    WriteLog(log);
+    const TUninstallOutcome outcome = Run();
+    EXPECT_EQ(outcome.Exit, TUninstallExit::Done) << outcome.Message;
+    EXPECT_EQ(shellFolderLookups, c.lookups);
+    EXPECT_FALSE(Exists(deep + "\\big.bin"));
+    EXPECT_EQ(Exists(links + "\\示例.lnk"), !c.links);
+  }
+}
+
 TEST_F(UninstallRun, AsksFirstAndClosesWithTheLogsTexts) {
   const struct {
     const char* name;

@@ -213,7 +213,10 @@ TUninstallOutcome UninstallTest::Run(bool silent) {
   TUninstallRequest request;
   request.Program = program;
   request.Silent = silent;
-  request.ShellFolders = shellFolders;
+  request.ShellFolders = [this] {
+    ++shellFolderLookups;
+    return shellFolders;
+  };
   request.RemoveProgram = [this](const std::string& handed, const std::vector<std::string>& folders) {
     EXPECT_EQ(handed, program);
     programHandedOver = true;

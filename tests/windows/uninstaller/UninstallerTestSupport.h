@@ -70,6 +70,7 @@ class UninstallTest : public testing::Test {
   // The shell folders the run counts as the installation's: <root>\Links, where the tests keep
   // their shortcut files.
   std::vector<std::string> shellFolders;
+  int shellFolderLookups = 0;  // how often the run asked for them
   struct Box {
     std::string Text, Caption;
     bool Question = false;
