@@ -192,6 +192,14 @@ std::optional<TLeftover> DeleteRecordedFile(const std::string& path, TCheckedFol
 
 std::optional<TLeftover> RemoveEmptyFolder(const std::string& path, TCheckedFolders* checked) {
   if (checked != nullptr) checked->Forget(EndsWithBackslash(path) ? path.substr(0, path.size() - 1) : path);
+  if (HandleFunctions().Available()) {
+    // The handle tells what the folder is, and Windows refuses to delete one that holds anything
+    // (ERROR_DIR_NOT_EMPTY): two listings of the folder above and one of the folder itself would
+    // only say the same first.
+    if (!IsFullPath(path)) return Left(path, TLeftReason::NotFullPath);
+    if (!FirstLink(path, checked, false).empty()) return Left(path, TLeftReason::Link);
+    return DeleteThroughHandle(path, TEntry{}, true);
+  }
   TEntry entry;
   if (auto stays = Check(path, entry, checked)) return stays;
   if (!entry.Exists) return std::nullopt;
