@@ -2,7 +2,7 @@
 # libjpeg-turbo (static) built by scripts/bootstrap, GoogleTest built by scripts/bootstrap.
 
 set(WIN_DEPS "${DEPS_DIR}/${MINGW_TRIPLET}")
-foreach(_stamp xz/.done jpeg/.done gtest/.done)
+foreach(_stamp xz-inline-copies/.done jpeg/.done gtest/.done)
   if(NOT EXISTS "${WIN_DEPS}/${_stamp}")
     message(FATAL_ERROR "${WIN_DEPS}/${_stamp} is missing: run scripts/bootstrap first")
   endif()
@@ -16,13 +16,15 @@ if(ZLIB_LIBRARY_RELEASE MATCHES "\\.dll\\.a$")
 endif()
 find_package(ZLIB REQUIRED)
 
-# The codec library is shipped as a DLL inside every package, so it is imported, not linked in.
+# The codec library is shipped as a DLL inside every package, so it is imported, not linked in
+# (scripts/bootstrap says how it is built).
+set(_codec "${WIN_DEPS}/xz-inline-copies")
 add_library(codec_lzma SHARED IMPORTED GLOBAL)
 set_target_properties(codec_lzma PROPERTIES
-  IMPORTED_LOCATION "${WIN_DEPS}/xz/bin/liblzma-5.dll"
-  IMPORTED_IMPLIB "${WIN_DEPS}/xz/lib/liblzma.dll.a"
-  INTERFACE_INCLUDE_DIRECTORIES "${WIN_DEPS}/xz/include")
-set(CODEC_DLL "${WIN_DEPS}/xz/bin/liblzma-5.dll" CACHE INTERNAL "")
+  IMPORTED_LOCATION "${_codec}/bin/liblzma-5.dll"
+  IMPORTED_IMPLIB "${_codec}/lib/liblzma.dll.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${_codec}/include")
+set(CODEC_DLL "${_codec}/bin/liblzma-5.dll" CACHE INTERNAL "")
 
 add_library(jpeg_static STATIC IMPORTED GLOBAL)
 set_target_properties(jpeg_static PROPERTIES
