@@ -103,7 +103,14 @@ void TfrmStartIns::ShowProgress(const std::string& fileText, std::int64_t done, 
     FHeldPercent = percent;
     if (!FShowTimer.Enabled()) FShowTimer.SetEnabled(true);
   }
-  ProcessMessages();
+  // Even with nothing waiting, handling messages is a request to the Wine server: once per
+  // kPumpInterval keeps the wizard answering (clicks, the close box, repainting) at no cost.
+  const unsigned long now = Clock();
+  if (!FPumpedOnce || now - FPumpedAt >= kPumpInterval) {
+    FPumpedOnce = true;
+    FPumpedAt = now;
+    ProcessMessages();
+  }
 }
 
 void TfrmStartIns::ShowReport(const std::string& fileText, int percent) {

@@ -27,16 +27,19 @@ class TfrmStartIns : public TfrmBasePage {
   // Runs the installation: the page is painted first, ShowProgress follows the run while it
   // lasts. Errors of the run pass through (the progress callback is cleared all the same).
   void EnterPage() override;
-  // The install progress: bar, percentage and file text; then pending messages are handled.
-  // The page draws a report at most once per kShowInterval: the first at once, one that comes
-  // sooner after the last one drawn waits, and the latest waiting one is drawn when the interval
-  // has passed (by the next report, or by the page's timer when none comes).
+  // The install progress: bar, percentage and file text; then pending messages are handled, at
+  // most once per kPumpInterval. The page draws a report at most once per kShowInterval: the
+  // first at once, one that comes sooner after the last one drawn waits, and the latest waiting
+  // one is drawn when the interval has passed (by the next report, or by the page's timer when
+  // none comes).
   void ShowProgress(const std::string& fileText, std::int64_t done, std::int64_t total);
 
   // Drawing the bar, the percentage and the file for every chunk cost more than the run itself
   // with many small files (4,000 files: 2.3 s drawing beside a run of 2.8 s); 25 times a second
   // is as often as anyone can read them.
   static constexpr unsigned kShowInterval = 40;  // ms
+  // Handling the messages after every chunk cost a wizard's install of 4,002 files 3 %.
+  static constexpr unsigned kPumpInterval = 10;  // ms
   // The clock the interval is measured by, in milliseconds (GetTickCount); tests set their own.
   std::function<unsigned long()> Clock;
 
@@ -53,6 +56,8 @@ class TfrmStartIns : public TfrmBasePage {
 
   ui::TTimer FShowTimer;
   bool FShownOnce = false;
+  bool FPumpedOnce = false;
+  unsigned long FPumpedAt = 0;  // Clock() when messages were last handled
   unsigned long FShownAt = 0;  // Clock() when the last report was drawn
   bool FHeld = false;          // a report waits to be drawn
   std::string FHeldText;
