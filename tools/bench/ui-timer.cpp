@@ -6,8 +6,8 @@
 //       shows a plain window captioned "ui-timer window", painted, until it is closed: Wine's own
 //       start of a program that shows a window
 //   ui-timer.exe first-window CAPTION PROGRAM [ARGS...]
-//       starts PROGRAM and waits until its top-level window captioned CAPTION is shown and
-//       painted, then ends it; prints "first-window SECONDS"
+//       starts PROGRAM and waits until its top-level window captioned CAPTION (or that of a copy
+//       it starts of itself) is shown and painted, then ends them; prints "first-window SECONDS"
 //   ui-timer.exe walk CAPTION PROGRAM [ARGS...]
 //       starts setup and walks its wizard (captioned CAPTION) by the Enter key: on every page
 //       until the ready page, whose Enter ("安装(&I)") starts the install; times that press to
@@ -132,23 +132,22 @@ std::wstring TextOf(HWND window) {
 }
 
 struct WindowSearch {
-  DWORD processId;
   const wchar_t* caption;
   HWND found;
 };
 
 BOOL CALLBACK MatchShown(HWND window, LPARAM parameter) {
   auto& search = *reinterpret_cast<WindowSearch*>(parameter);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search.processId || !IsWindowVisible(window) || TextOf(window) != search.caption) return TRUE;
+  if (!IsWindowVisible(window) || TextOf(window) != search.caption) return TRUE;
   search.found = window;
   return FALSE;
 }
 
-// The program's shown top-level window of that caption, or null.
-HWND FindShown(DWORD processId, const wchar_t* caption) {
-  WindowSearch search{processId, caption, nullptr};
+// The shown top-level window of that caption, or null: the program's, or that of the copy it
+// started of itself (setup started without "-1" starts itself elevated and waits for it). The
+// prefix is a fresh one, where no other program shows a window of that caption.
+HWND FindShown(const wchar_t* caption) {
+  WindowSearch search{caption, nullptr};
   EnumWindows(MatchShown, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
@@ -191,14 +190,24 @@ HWND WaitPainted(const Started& started, const wchar_t* caption) {
   const double deadline = Now() + kTimeLimit;
   while (Now() < deadline) {
     if (WaitForSingleObject(started.process.hProcess, 0) == WAIT_OBJECT_0) return nullptr;
-    HWND window = FindShown(started.process.dwProcessId, caption);
+    HWND window = FindShown(caption);
     if (window != nullptr && Painted(window)) return window;
     Sleep(1);
   }
   return nullptr;
 }
 
-void EndProgram(const Started& started) {
+// Ends the program, and the process that shows `window` when that is another one.
+void EndProgram(const Started& started, HWND window = nullptr) {
+  DWORD owner = 0;
+  if (window != nullptr) GetWindowThreadProcessId(window, &owner);
+  if (owner != 0 && owner != started.process.dwProcessId) {
+    if (HANDLE shower = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, owner)) {
+      TerminateProcess(shower, 0);
+      WaitForSingleObject(shower, 10000);
+      CloseHandle(shower);
+    }
+  }
   TerminateProcess(started.process.hProcess, 0);
   WaitForSingleObject(started.process.hProcess, 10000);
 }
@@ -208,7 +217,7 @@ int FirstWindow(int argc, wchar_t** argv) {
   if (!Start(argc, argv, 3, started)) return Fail("cannot start the program");
   HWND window = WaitPainted(started, argv[2]);
   const double painted = Now();
-  EndProgram(started);
+  EndProgram(started, window);
   if (window == nullptr) return Fail("the program showed no painted window of that caption");
   std::printf("first-window %.4f\n", painted - started.at);
   return 0;
