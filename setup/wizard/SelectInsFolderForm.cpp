@@ -34,6 +34,8 @@ constexpr int kLabel3Left = 12, kLabel3Top = 14;
 constexpr ui::TBounds kLabel4{12, 38, 366, 14};
 constexpr unsigned kTimer1Interval = 100;
 constexpr unsigned long long kPathRedrawInterval = 100;  // milliseconds: ten paths a second at most
+// In place of the free space of a drive that Windows cannot query.
+constexpr const char* kNoSuchDrive = "不存在或无法访问";
 
 // Thrown out of the search when the user has agreed to leave the wizard.
 struct TSearchStopped {};
@@ -171,19 +173,41 @@ std::int64_t TfrmSelectInsFolder::FreeSpaceBelow(const std::string& root) {
   return FLastShareFree;
 }
 
-void TfrmSelectInsFolder::Edit1Change() {
-  const std::string text = Edit1.Text();
-  switch (Engine()->OfferInstallFolder(text, [this](const std::string& root) { return FreeSpaceBelow(root); })) {
+void TfrmSelectInsFolder::Edit1Change() { ShowFolderState(OfferTypedFolder()); }
+
+TInstallWizard::TFolderOffer TfrmSelectInsFolder::OfferTypedFolder() {
+  return Engine()->OfferInstallFolder(Edit1.Text(), [this](const std::string& root) { return FreeSpaceBelow(root); });
+}
+
+void TfrmSelectInsFolder::ShowFolderState(TInstallWizard::TFolderOffer offer) {
+  // Text without a root yet (a lone letter while typing) leaves the last state standing.
+  if (offer == TInstallWizard::TFolderOffer::NotAFolder) return;
+  const std::string root = offer == TInstallWizard::TFolderOffer::Taken ? InstallFolderRoot(Engine()->FParms.InstallDir)
+                                                                        : InstallFolderRoot(Edit1.Text());
+  if (root.empty()) return;
+  if (FreeSpaceBelow(root) < 0) {
+    lDrvSize.SetCaption(kNoSuchDrive);
+  } else {
+    ShowDriveFree(root);
+  }
+}
+
+std::string TfrmSelectInsFolder::CheckFolder() {
+  // An empty box leaves the folder the installation has (a package may install nothing there).
+  if (Edit1.Text().empty()) return {};
+  // Asked again: the user may have made room, or plugged the drive in, since the last key.
+  const TInstallWizard::TFolderOffer offer = OfferTypedFolder();
+  ShowFolderState(offer);
+  switch (offer) {
     case TInstallWizard::TFolderOffer::Taken:
-      ShowDriveFree(InstallFolderRoot(Engine()->FParms.InstallDir));
-      break;
+      return {};
+    case TInstallWizard::TFolderOffer::Unusable:
+      return Engine()->InstallFolderProblem();
     case TInstallWizard::TFolderOffer::NoRoom:
-      ShowInfo("磁盘空间不足！");
-      break;
-    case TInstallWizard::TFolderOffer::Unusable:  // said when Next is pressed, not at every key
     case TInstallWizard::TFolderOffer::NotAFolder:
       break;
   }
+  return "磁盘空间不足！";
 }
 
 void TfrmSelectInsFolder::ShowDriveFree(const std::string& root) { lDrvSize.SetCaption(FormatSize(FreeSpaceBelow(root))); }

@@ -7,6 +7,7 @@
 #include "engine/Sysfunc.h"
 #include "text/GbkText.h"
 #include "wizard/PageClasses.h"
+#include "wizard/SelectInsFolderForm.h"
 
 namespace {
 
@@ -218,9 +219,12 @@ void TFrmSetup::FormCloseQuery(bool& canClose) {
 
 bool TFrmSetup::CheckPage() {
   if (FPageIndex != kInstallFolderRow || !PageOf(kInstallFolderRow)) return true;
-  // The typed folder fails the test "/D=" applies: the page stays until it is mended.
-  if (!Engine()->InstallFolderProblem().empty()) {
-    ShowInfo(Engine()->InstallFolderProblem());
+  // A folder that cannot take the installation keeps the page, with one box saying why: a root
+  // without room or missing, or a piece the test of "/D=" refuses.
+  auto* folderPage = dynamic_cast<TfrmSelectInsFolder*>(PageOf(kInstallFolderRow));
+  const std::string refusal = folderPage != nullptr ? folderPage->CheckFolder() : Engine()->InstallFolderProblem();
+  if (!refusal.empty()) {
+    ShowInfo(refusal);
     return false;
   }
   if (!Engine()->InstallDirBreaksChineseRule()) return true;
