@@ -75,7 +75,7 @@ TfrmSelectInsFolder::TfrmSelectInsFolder()
   BitBtn1.Hint = "057";
   Label14.Hint = "048";
   Label20.Hint = "049";
-  Label10.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label10.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label10, &Label11, &Label1, &Label2, &Label14, &lNeedsSize, &Label20, &lDrvSize}) {
     label->SetTransparent(true);
   }

@@ -87,6 +87,8 @@ TFrmSetup::TFrmSetup()
   SetPosition(ui::TPosition::DesktopCenter);
   p_Parent.SetBevelOuter(ui::TBevelCut::None);
   Label1.SetVisible(false);
+  // A long author name ends before the buttons rather than under them.
+  Label1.SetMaxWidth(kPrevious.Left - kLabel1Left - kLabel1Left);
   Label1.SetTransparent(true);
   Label1.SetFontColor(kLinkBlue);
   Label1.HandCursor = true;
@@ -302,7 +304,7 @@ void TFrmSetup::PagePaint(const ui::TPicture& picture) {
 
 void TFrmSetup::PaintBoxPaint(HDC dc) {
   if (FPagePicture == nullptr || FPagePicture->Empty()) return;
-  FPagePicture->Draw(dc, 0, 0);
+  FPagePicture->DrawScaled(dc, 0, 0, Dpi());
 }
 
 void TFrmSetup::Label1Click() {

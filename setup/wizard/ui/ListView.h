@@ -34,11 +34,16 @@ class TListView : public TWinControl {
 
   std::function<void(int index, TItemChange change)> OnChange;
 
+  void DpiChanged() override;
+
  protected:
   bool HandleNotify(const NMHDR& header, LRESULT& result) override;
 
  private:
+  void SetColumnWidth();
+
   std::vector<std::uint32_t> FSizes;
+  int FColumnWidth;  // design pixels
   int FUpdates = 0;
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "wizard/ui/Control.h"
+#include "wizard/ui/Fonts.h"
 #include "win32/GdiObjects.h"
 
 namespace ui {
@@ -40,8 +41,12 @@ class TWinControl : public TControl {
   bool Enabled() const;
   void SetEnabled(bool enabled);
   // Controls created later inside this one take its font.
-  HFONT Font() const { return FFont; }
-  void SetFont(HFONT font);
+  const TFontSpec& FontSpec() const { return FFontSpec; }
+  // The font at the control's DPI.
+  HFONT Font() const;
+  void SetFont(const TFontSpec& font);
+  // Place, size and font at Dpi() again, then the same for every control inside.
+  void DpiChanged() override;
   // Background of a window of the layer's own class; CLR_INVALID stands for the system's
   // button-face colour.
   COLORREF Color() const { return FColor; }
@@ -104,7 +109,7 @@ class TWinControl : public TControl {
   HBRUSH BackgroundBrush() const;
 
   UniqueWindow FHandle;
-  HFONT FFont = nullptr;
+  TFontSpec FFontSpec;
   COLORREF FColor = CLR_INVALID;
   UniqueBrush FColorBrush;
   std::vector<TControl*> FControls;
