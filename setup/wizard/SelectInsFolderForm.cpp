@@ -21,7 +21,8 @@ constexpr const char* kSearchKey = "自动定位默认安装路径";
 // Places, in design pixels.
 constexpr int kLabel10Left = 20, kLabel10Top = 14;
 constexpr int kLabel11Left = 30, kLabel11Top = 36;
-constexpr ui::TBounds kLabel1{30, 82, 460, 14};
+// Two lines: the sentence holds the product name.
+constexpr ui::TBounds kLabel1{30, 76, 460, 28};
 constexpr ui::TBounds kLabel2{30, 104, 460, 28};
 constexpr ui::TBounds kEdit1{30, 140, 370, 21};
 constexpr ui::TBounds kBitBtn1{410, 138, 75, 25};
@@ -79,6 +80,7 @@ TfrmSelectInsFolder::TfrmSelectInsFolder()
   for (ui::TLabel* label : {&Label10, &Label11, &Label1, &Label2, &Label14, &lNeedsSize, &Label20, &lDrvSize}) {
     label->SetTransparent(true);
   }
+  Label1.SetWordWrap(true);
   Label2.SetWordWrap(true);
   Label4.SetPathEllipsis(true);
   Panel1.SetVisible(false);
