@@ -3,13 +3,45 @@
 #include "wizard/ui/Label.h"
 
 namespace ui {
+namespace {
+
+constexpr wchar_t kControlProperty[] = L"TCheckBox.Control";
+constexpr wchar_t kButtonProcProperty[] = L"TCheckBox.ButtonProc";
+
+// The button class answers screen readers with what its window text says, which here is only
+// half of it (the tick's state goes unsaid under some systems): the box answers itself.
+LRESULT CALLBACK CheckBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto button = reinterpret_cast<WNDPROC>(GetPropW(window, kButtonProcProperty));
+  if (button == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_GETOBJECT) {
+    if (auto* box = static_cast<TCheckBox*>(GetPropW(window, kControlProperty))) {
+      LRESULT result = 0;
+      if (box->AnswerGetObject(wParam, lParam, result)) return result;
+    }
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(button));
+    RemovePropW(window, kButtonProcProperty);
+    RemovePropW(window, kControlProperty);
+  }
+  return CallWindowProcW(button, window, message, wParam, lParam);
+}
+
+}  // namespace
 
 TCheckBox::TCheckBox(TWinControl& parent, const TBounds& bounds) : TWinControl(&parent, bounds, {}) {
   // BS_NOTIFY: the focus coming and going is reported, for the caption label's focus rectangle.
   CreateSystemWindow(L"BUTTON", 0, WS_TABSTOP | BS_AUTOCHECKBOX | BS_NOTIFY);
+  const LONG_PTR button = GetWindowLongPtrW(Handle(), GWLP_WNDPROC);
+  if (button != 0 && SetPropW(Handle(), kButtonProcProperty, reinterpret_cast<HANDLE>(button)) &&
+      SetPropW(Handle(), kControlProperty, this)) {
+    SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CheckBoxWindowProc));
+  }
 }
 
 TCheckBox::~TCheckBox() {
+  // Screen readers' requests from here on are Windows' to answer.
+  if (Handle() != nullptr) RemovePropW(Handle(), kControlProperty);
   if (FCaptionLabel != nullptr) FCaptionLabel->FCaptionOf = nullptr;
 }
 

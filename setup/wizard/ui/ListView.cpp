@@ -42,6 +42,14 @@ int TListView::Add(const std::string& caption, std::uint32_t size) {
     FSizes.pop_back();
     return -1;
   }
+  // The keyboard's place in the list, where Space turns the tick: without one the list shows no
+  // focus until an arrow key picks a line.
+  if (index == 0) {
+    LVITEMW focus{};
+    focus.stateMask = LVIS_FOCUSED;
+    focus.state = LVIS_FOCUSED;
+    SendMessageW(Handle(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
+  }
   return static_cast<int>(index);
 }
 

@@ -20,7 +20,8 @@ class TListView : public TWinControl {
   TListView(TWinControl& parent, const TBounds& bounds, const std::string& columnCaption, int columnWidth);
 
   int Count() const { return static_cast<int>(FSizes.size()); }
-  // Adds a line at the end, unticked; returns its index.
+  // Adds a line at the end, unticked; returns its index. The first line takes the keyboard focus
+  // of the list.
   int Add(const std::string& caption, std::uint32_t size);
   void Clear();
   std::string Caption(int index) const;

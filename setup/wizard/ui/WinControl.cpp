@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/UserInterfaceStart.h"
+#include "wizard/ui/Accessible.h"
 #include "win32/GbkWide.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/Dpi.h"
@@ -85,6 +86,7 @@ TWinControl::TWinControl(TWinControl* parent, const TBounds& bounds, std::string
     : TControl(parent, bounds, std::move(text)), FFontSpec(parent != nullptr ? parent->FontSpec() : DesignFontSpec()) {}
 
 TWinControl::~TWinControl() {
+  ReleaseAccessible(FAccessible);
   FHandle.Reset();
   // Controls that are still alive lost their windows with ours and must not come back.
   for (TControl* control : FControls) control->FParent = nullptr;
@@ -150,6 +152,7 @@ void TWinControl::RemoveTimer(TTimer* timer) {
 
 void TWinControl::WindowDestroyed() {
   (void)FHandle.Release();
+  ReleaseAccessible(FAccessible);
   for (TControl* control : FControls) {
     if (auto* windowed = dynamic_cast<TWinControl*>(control)) windowed->WindowDestroyed();
   }
@@ -314,6 +317,8 @@ bool TWinControl::HandleCommonMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_PRINTCLIENT:
       PaintTo(reinterpret_cast<HDC>(wParam));
       return true;
+    case WM_GETOBJECT:
+      return AnswerGetObject(wParam, lParam, result);
     case WM_UPDATEUISTATE:
       // Focus rectangles and access-key lines came or went: painted labels show them too.
       InvalidateRect(Handle(), nullptr, FALSE);
@@ -381,6 +386,10 @@ bool TWinControl::HandleCommonMessage(UINT message, WPARAM wParam, LPARAM lParam
     default:
       return false;
   }
+}
+
+bool TWinControl::AnswerGetObject(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  return ui::AnswerGetObject(*this, wParam, lParam, FAccessible, result);
 }
 
 void TWinControl::MouseMovedTo(TGraphicControl* control) {

@@ -21,6 +21,7 @@
 
 namespace ui {
 
+class TAccessibleObject;
 class TGraphicControl;
 class TTimer;
 
@@ -68,6 +69,10 @@ class TWinControl : public TControl {
   // Paints the client area as WM_PAINT would, onto any device context (WM_PRINTCLIENT does this).
   void PaintTo(HDC dc);
 
+  // WM_GETOBJECT: what screen readers read of this window (ui/Accessible.h). True when the layer
+  // answers, with the answer in `result`.
+  bool AnswerGetObject(WPARAM wParam, LPARAM lParam, LRESULT& result);
+
  protected:
   TWinControl(TWinControl* parent, const TBounds& bounds, std::string text);
 
@@ -114,6 +119,7 @@ class TWinControl : public TControl {
   UniqueBrush FColorBrush;
   std::vector<TControl*> FControls;
   std::vector<TTimer*> FTimers;
+  TAccessibleObject* FAccessible = nullptr;
   TGraphicControl* FPressed = nullptr;
   // The windowless control under the mouse pointer, and whether Windows reports the pointer
   // leaving this window (TrackMouseEvent asks for one report at a time).
