@@ -218,5 +218,6 @@ void TfrmSelectInsFolder::BitBtn1Click() {
   TfrmSelectFolder dialog;
   dialog.SetValue(Edit1.Text());
   dialog.SetKind(tfkFolder);
-  if (dialog.ShowModal() == ui::mrOk) Edit1.SetText(dialog.Value());
+  // Owned by the wizard: above it, without a taskbar button of its own.
+  if (dialog.ShowModal(ui::ParentForm(*this)) == ui::mrOk) Edit1.SetText(dialog.Value());
 }

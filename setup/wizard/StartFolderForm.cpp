@@ -76,5 +76,6 @@ void TfrmStartFolder::BitBtn1Click() {
   dialog.SetRoot(GetSpecialFolder(CSIDL_COMMON_PROGRAMS));
   dialog.SetKind(tfkStart);
   dialog.SetValue(Edit1.Text());
-  if (dialog.ShowModal() == ui::mrOk) Edit1.SetText(dialog.Value());
+  // Owned by the wizard: above it, without a taskbar button of its own.
+  if (dialog.ShowModal(ui::ParentForm(*this)) == ui::mrOk) Edit1.SetText(dialog.Value());
 }

@@ -81,12 +81,12 @@ class TDisabledWindows {
 // an owner belongs to the window that was active meanwhile.
 class TModalScope {
  public:
-  TModalScope(HWND form, bool ownByActive, bool& modal, bool& visible)
+  // `owner`: the window the form belongs to meanwhile; none keeps it on its own.
+  TModalScope(HWND form, HWND owner, bool& modal, bool& visible)
       : FForm(form), FModal(modal), FVisible(visible), FPreviousActive(GetActiveWindow()), FDisabled(form) {
     FModal = true;
-    if (ownByActive && GetWindow(form, GW_OWNER) == nullptr && FPreviousActive != nullptr && FPreviousActive != form &&
-        IsWindowVisible(FPreviousActive)) {
-      SetWindowLongPtrW(form, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(FPreviousActive));
+    if (owner != nullptr && owner != form && GetWindow(form, GW_OWNER) == nullptr) {
+      SetWindowLongPtrW(form, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
       FOwned = true;
     }
   }
@@ -232,13 +232,18 @@ void TForm::Hide() {
   if (Handle() != nullptr) ShowWindow(Handle(), SW_HIDE);
 }
 
-int TForm::ShowModal() {
+int TForm::ShowModal(TForm* owner) {
   if (Handle() == nullptr) throw std::logic_error("ShowModal: the form's window is gone");
   if (FModal || IsWindowVisible(Handle())) throw std::logic_error("ShowModal: the form is shown already");
   FModalResult = mrNone;
   FCloseAgreed = false;
   {
-    TModalScope modal(Handle(), FBorder == TBorderStyle::Dialog, FModal, FVisible);
+    HWND ownerWindow = owner != nullptr ? owner->Handle() : nullptr;
+    if (ownerWindow == nullptr && FBorder == TBorderStyle::Dialog) {
+      HWND active = GetActiveWindow();
+      if (active != nullptr && IsWindowVisible(active)) ownerWindow = active;
+    }
+    TModalScope modal(Handle(), ownerWindow, FModal, FVisible);
     PrepareShow();
     FVisible = true;
     ShowWindow(Handle(), SW_SHOW);

@@ -12,8 +12,8 @@
 // A form lays itself out at the DPI of the monitor it is on, and again when Windows moves it to a
 // monitor of another DPI (WM_DPICHANGED): its client size and every control inside follow, and
 // the window takes the rectangle Windows suggests. A modal dialog (border style Dialog) belongs to
-// the window that was active when it was shown, so that it keeps above that window and has no
-// taskbar button of its own.
+// the window that was active when it was shown (or the form ShowModal names), so that it keeps
+// above that window and has no taskbar button of its own.
 
 #include <windows.h>
 
@@ -81,8 +81,9 @@ class TForm : public TWinControl {
   void Show();
   void Hide();
   // Throws std::logic_error when the form is shown already. Rethrows an error raised by a
-  // handler while the loop ran (ui/PendingError.h), after the form is hidden again.
-  int ShowModal();
+  // handler while the loop ran (ui/PendingError.h), after the form is hidden again. While it
+  // runs the form belongs to `owner` (a dialog without one, to the window that was active).
+  int ShowModal(TForm* owner = nullptr);
   bool Modal() const { return FModal; }
   // Asks OnCloseQuery at once; when it agrees, a modal form's loop ends with mrCancel (without
   // asking again) and a form that is not modal is hidden.

@@ -16,6 +16,7 @@
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
 #include "platform/FormatSize.h"
+#include "win32/ComObjects.h"
 #include "win32/GbkWide.h"
 #include "wizard/AdditionForm.h"
 #include "wizard/ComponentForm.h"
@@ -520,6 +521,37 @@ TEST_F(ChoicePages, AltBPressesOnlyTheCurrentPagesBrowse) {
   answer = IDYES;  // the closing question at the end
   EXPECT_EQ(frame.ShowModal(), ui::mrAbort);
   EXPECT_EQ(pressed, std::vector<std::string>{"install folder"});
+}
+
+// The browse dialog of both folder pages belongs to the wizard while it is shown: it stays above
+// the wizard, which it disables, and has no taskbar button of its own.
+TEST_F(ChoicePages, TheBrowseDialogBelongsToTheWizard) {
+  ComApartment com;
+  AddSetting(page_names::kStartMenu, "允许用户修改文件夹名称", "是", format::info_kind::kPage);
+  AddSetting(page_names::kInstallFolder, "允许用户修改安装路径", "是", format::info_kind::kPage);
+  engine->FParms.InstallDir = "C:\\App";
+  TFrmSetup frame;
+  frame.Show();
+  auto* startFolder = dynamic_cast<TfrmStartFolder*>(frame.PageOf(TFrmSetup::kStartFolderRow));
+  auto* installFolder = dynamic_cast<TfrmSelectInsFolder*>(frame.PageOf(TFrmSetup::kInstallFolderRow));
+  for (ui::TButton* browse : {&startFolder->BitBtn1, &installFolder->BitBtn1}) {
+    HWND owner = nullptr;
+    bool taskbarButton = true;
+    ui::TTimer look(frame);
+    look.SetInterval(20);
+    look.SetOnTimer([&] {
+      HWND dialog = FindWindowW(L"SetupRuntimeWindow", wintext::ToWide("浏览文件夹").c_str());
+      if (dialog == nullptr || !IsWindowVisible(dialog)) return;
+      look.SetEnabled(false);
+      owner = GetWindow(dialog, GW_OWNER);
+      taskbarButton = (GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
+      PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    browse->Click();
+    EXPECT_EQ(owner, frame.Handle());
+    EXPECT_FALSE(taskbarButton);
+  }
+  frame.Hide();
 }
 
 }  // namespace

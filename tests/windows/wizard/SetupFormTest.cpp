@@ -277,6 +277,8 @@ TEST_P(Closing, AsksOnOrdinaryPagesAndClosesOnlyOnYes) {
   EXPECT_EQ(questions[0].text, "安装向导没有完成“测试软件”安装，确定要退出该安装向导吗？");
   EXPECT_EQ(questions[0].caption, "测试软件");
   EXPECT_EQ(questions[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+  // Enter on the question keeps the wizard.
+  EXPECT_EQ(questions[0].type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Closing,
