@@ -1,6 +1,6 @@
 """The wizard walked by keys: welcome, progress and finish pages. Enter on the welcome page installs
 (the progress page runs the install and moves on by itself), Enter on the finish page ("完成(&F)")
-closes the wizard; Esc asks whether to leave (No is the default button: Enter stays, Y leaves).""""
+closes the wizard; Esc asks whether to leave (No is the default button: Enter stays, Y leaves)."""
 import os
 import pathlib
 import shutil
