@@ -195,7 +195,7 @@ void TWinControl::DpiChanged() {
     const TBounds area = ScaleDesign(FBounds, Dpi());
     SetWindowPos(Handle(), nullptr, area.Left, area.Top, area.Width, area.Height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  if (TakesFontAtNewDpi()) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   // A copy: a control's new layout may not add or remove controls, but the walk must not depend on it.
   const std::vector<TControl*> controls = FControls;
   for (TControl* control : controls) control->DpiChanged();

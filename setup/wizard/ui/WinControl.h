@@ -92,6 +92,9 @@ class TWinControl : public TControl {
   virtual void HandleDialogKey(WORD id);
   // Painting of the layer's own windows between the background and OnPaint.
   virtual void PaintWindow(HDC dc);
+  // Whether DpiChanged hands the window its font at the new DPI (a control whose text carries
+  // fonts of its own, an RTF document, keeps them).
+  virtual bool TakesFontAtNewDpi() const { return true; }
   // Moves the control into `parent`'s list (the window itself is moved by the caller).
   void AdoptParent(TWinControl& parent);
 
