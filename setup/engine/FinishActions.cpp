@@ -59,7 +59,7 @@ void OpenWebPage(const std::string& url) {
   RunShellExecute(info);
 }
 
-void RestartWindows() {
+std::string RestartWindows() {
   HANDLE token = nullptr;
   if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
     UniqueHandle owned(token);
@@ -70,5 +70,6 @@ void RestartWindows() {
       AdjustTokenPrivileges(owned.Get(), FALSE, &privileges, 0, nullptr, nullptr);
     }
   }
-  ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_FLAG_PLANNED);
+  if (ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_FLAG_PLANNED)) return {};
+  return SystemErrorText(GetLastError());
 }

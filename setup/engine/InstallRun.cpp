@@ -132,7 +132,10 @@ void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
     }
     FFinishedFiles[index] = result == TFileResult::InstalledAndFinished;
     // A skipped file is recorded all the same: it is the package's file at its place.
-    if (result != TFileResult::Skipped) runlog::Write("已安装：" + file.FileName + "（" + std::to_string(file.FileSize) + " 字节）");
+    if (result != TFileResult::Skipped) {
+      runlog::Write("已安装：" + file.FileName + "（" + std::to_string(file.FileSize) + " 字节）");
+      FUnsLib->CountInstalledBytes(static_cast<std::uint64_t>(file.FileSize));
+    }
     FUnsLib->AddFile(file.FileName, file.Flags, format::uns_kind::kFile);
   }
 }
@@ -199,6 +202,7 @@ void TInstallWizard::WriteUninstaller() {
   // Administrators start the uninstaller; only they may change it, whatever its folder allows.
   win32::TAdminOnlySecurity security(false);
   WriteFileReplacing(uninstaller, format::ByteView(FUninstallerImage), security.Attributes());
+  FUnsLib->CountInstalledBytes(FUninstallerImage.size());
 
   // The shortcut speaks the chosen language: its text 067 replaces the word "卸载" when the
   // language has one (without it the name would lose its word and keep a leading blank).

@@ -9,6 +9,7 @@
 #include "engine/ParentConsole.h"
 #include "engine/RunLog.h"
 #include "engine/SetupError.h"
+#include "engine/SetupMutex.h"
 #include "engine/SysCompile.h"
 #include "engine/Sysfunc.h"
 #include "engine/UnattendedChoices.h"
@@ -65,8 +66,9 @@ SetupExitCode HandOverFromDisc(TInstallWizard& engine, const TSetupCommandLine& 
 }
 
 // After the install: the finish actions run in the wizard's run, and in a silent one only when
-// "/RUN" asks for them; the restart counts among them.
-void FinishRun(TInstallWizard& engine, const TSetupCommandLine& options) {
+// "/RUN" asks for them; the restart counts among them, unless "/NORESTART" keeps it off. True when
+// the package asks for a restart that did not happen.
+bool FinishRun(TInstallWizard& engine, const TSetupCommandLine& options) {
   const bool finishActions = !options.Silent || options.RunFinishActions;
   if (finishActions) {
     RunAfterInstallActions(engine);
@@ -80,14 +82,20 @@ void FinishRun(TInstallWizard& engine, const TSetupCommandLine& options) {
       OpenWebPage(engine.FParms.WebLinkAfter);
     }
   }
-  if (engine.FParms.Reboot) {
-    if (finishActions) {
-      runlog::Write("重新启动 Windows");
-      RestartWindows();
-    } else {
-      runlog::Write("安装包要求重新启动 Windows；静默安装没有 /RUN，没有重新启动");
-    }
+  if (!engine.FParms.Reboot) return false;
+  if (!finishActions) {
+    runlog::Write("安装包要求重新启动 Windows；静默安装没有 /RUN，没有重新启动");
+    return true;
   }
+  if (options.NoRestart) {
+    runlog::Write("安装包要求重新启动 Windows；有 /NORESTART，没有重新启动");
+    return true;
+  }
+  runlog::Write("重新启动 Windows");
+  const std::string refused = RestartWindows();
+  if (refused.empty()) return false;
+  runlog::Write("Windows 没有重新启动：" + refused);
+  return true;
 }
 
 SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& options) {
@@ -119,6 +127,11 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
   if (!silent) windows.CreateBackgroundWindow(engine);
   MsgCaption = engine.FInfo->GetProductName();
   if (engine.FTrailer.Marker != 0) LogPackage(engine);
+  TSetupMutex productMutex;
+  if (engine.FTrailer.Marker != 0 && !productMutex.Acquire(engine.FInfo->FHead.UninstallKey)) {
+    throw SetupRefusal(SetupExitCode::AnotherSetupRunning, "“" + engine.FInfo->GetProductName() +
+                                                               "”的另一个安装程序正在运行。请等它结束后再运行本安装程序。");
+  }
   if (!engine.FParms.MessageBefore.empty()) ShowSettingInfo("安装前，弹出信息提示", engine.FParms.MessageBefore);
   if (!silent && !engine.FInfo->GetBackgroundPicture().empty()) windows.ShowBackgroundWindow();
   if (engine.FTrailer.Marker == 0) {
@@ -138,7 +151,7 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
     runlog::Write("向导没有完成，没有安装");
     return SetupExitCode::Cancelled;
   }
-  FinishRun(engine, options);
+  const bool restartDue = FinishRun(engine, options);
   if (engine.FSkippedFiles > 0) runlog::Write("跳过的文件：" + std::to_string(engine.FSkippedFiles) + " 个");
   if (!engine.FLeftOutActions.empty()) {
     runlog::Write("没有运行、注册或导入的文件：" + std::to_string(engine.FLeftOutActions.size()) + " 个");
@@ -147,7 +160,8 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
   // code tells. A file not started or registered may leave the product unusable; it comes first.
   const bool withoutWizard = !engine.HasWizardPages() || silent;
   if (withoutWizard && !engine.FLeftOutActions.empty()) return SetupExitCode::ActionsLeftOut;
-  return withoutWizard && engine.FSkippedFiles > 0 ? SetupExitCode::FilesSkipped : SetupExitCode::Done;
+  if (withoutWizard && engine.FSkippedFiles > 0) return SetupExitCode::FilesSkipped;
+  return restartDue ? SetupExitCode::RestartRequired : SetupExitCode::Done;
 }
 
 // A refused run: the reason on the parent console and in the log, and in a message box unless
@@ -172,6 +186,8 @@ const char* ExitCodeMeaning(SetupExitCode code) {
     case SetupExitCode::InstallationMissing: return "没有找到要求的早期安装";
     case SetupExitCode::FilesSkipped: return "已安装，但跳过了部分文件";
     case SetupExitCode::ActionsLeftOut: return "已安装，但没有运行、注册或导入非管理员可以更改的文件";
+    case SetupExitCode::AnotherSetupRunning: return "同一产品的另一个安装程序正在运行";
+    case SetupExitCode::RestartRequired: return "已安装，需要重新启动 Windows";
   }
   return "";
 }

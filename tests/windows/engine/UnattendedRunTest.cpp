@@ -7,6 +7,7 @@
 
 #include "RecordingWindows.h"
 #include "engine/ProgramStart.h"
+#include "engine/SetupMutex.h"
 #include "format/ChunkStream.h"
 #include "format/PackageLayout.h"
 #include "engine/WinFiles.h"
@@ -386,6 +387,70 @@ TEST_F(UnattendedRun, LogLinesReachTheFileAsTheyAreWritten) {
   EXPECT_NE(seenWhileWaiting.find(ToUtf8("已安装：" + folder + "默认\\app.txt")), std::string::npos) << seenWhileWaiting;
   EXPECT_NE(seenWhileWaiting.find(ToUtf8("消息：\"" + folder + "默认\\busy.dll\"文件被其它的程序占用")), std::string::npos);
   EXPECT_EQ(seenWhileWaiting.find(ToUtf8("退出代码")), std::string::npos);
+}
+
+// Deployment tools learn from the exit code that a restart is due; Windows itself is never
+// restarted here (every case keeps the restart off).
+TEST_F(UnattendedRun, ARestartThePackageAsksForThatDidNotHappenEndsWith3010) {
+  struct Case {
+    const char* switches;
+    bool restart;
+    bool fileInUse;
+    SetupExitCode expected;
+    const char* logged;
+  } cases[] = {
+      {"/S", true, false, SetupExitCode::RestartRequired, "静默安装没有 /RUN，没有重新启动"},
+      {"/S /RUN /NORESTART", true, false, SetupExitCode::RestartRequired, "有 /NORESTART，没有重新启动"},
+      {"/S /NORESTART", false, false, SetupExitCode::Done, "退出代码：0（完成）"},
+      // A skipped file says more than the restart: the product may not work even after it.
+      {"/S", true, true, SetupExitCode::FilesSkipped, "退出代码：6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switches);
+    WritePackageWithPages({{"", "完成后，重启操作系统", c.restart ? "是" : "否"}},
+                          {AppFile(1, "app.txt", "a"), AppFile(2, "busy.dll", "new")});
+    std::unique_ptr<UniqueHandle> holder;
+    if (c.fileInUse) {
+      ForceDirectories(folder + "默认");
+      WriteFileText(folder + "默认\\busy.dll", "running");
+      holder = std::make_unique<UniqueHandle>(CreateFileW(wintext::ToWide(folder + "默认\\busy.dll").c_str(),
+                                                          GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    EXPECT_EQ(Run(std::string(c.switches) + " /LOG=" + folder + "run.log"), c.expected);
+    holder.reset();
+    EXPECT_EQ(ReadFileText(folder + "默认\\app.txt"), "a");
+    EXPECT_NE(Log().find(ToUtf8(c.logged)), std::string::npos) << Log();
+    EXPECT_TRUE(boxes.empty());
+  }
+  // "/RUN" still runs the other finish actions.
+  EXPECT_TRUE(StartPageWritten());
+}
+
+TEST_F(UnattendedRun, ASecondSetupOfTheSameProductEndsAtOnceWith1618) {
+  WritePackageWithPages({}, {AppFile(1, "app.txt", "a")});
+  // What a setup of this product running meanwhile holds.
+  UniqueHandle running(CreateMutexW(nullptr, FALSE, (L"Global\\" + SetupMutexName(TestUninstallKey())).c_str()));
+  ASSERT_TRUE(running.Valid());
+
+  EXPECT_EQ(Run("/S /LOG=" + folder + "run.log"), SetupExitCode::AnotherSetupRunning);
+  EXPECT_FALSE(FileExists(folder + "默认\\app.txt"));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_NE(Log().find(ToUtf8("“部署”的另一个安装程序正在运行")), std::string::npos) << Log();
+  EXPECT_NE(Log().find(ToUtf8("退出代码：1618（同一产品的另一个安装程序正在运行）")), std::string::npos) << Log();
+
+  // With a person there, a message says so before any page.
+  windows.calls.clear();
+  EXPECT_EQ(Run(""), SetupExitCode::AnotherSetupRunning);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].Text.find("“部署”的另一个安装程序正在运行。请等它结束后再运行本安装程序。"), std::string::npos)
+      << boxes[0].Text;
+  EXPECT_EQ(std::find(windows.calls.begin(), windows.calls.end(), "wizard"), windows.calls.end());
+
+  // Once that setup has ended, and after each run of its own, the product may be installed.
+  running.Reset();
+  EXPECT_EQ(Run("/S"), SetupExitCode::Done);
+  EXPECT_EQ(Run("/S"), SetupExitCode::Done);
+  EXPECT_EQ(ReadFileText(folder + "默认\\app.txt"), "a");
 }
 
 TEST_F(UnattendedRun, LogFileThatCannotBeWrittenRefusesTheRun) {
