@@ -22,7 +22,8 @@ void OpenTarget(TInstallWizard& engine, const std::string& target, const char* l
     held = engine.VouchedFile(target, action);
     if (!held.Valid()) return;
   }
-  runlog::Write(logged + AddressForLog(target));
+  const std::string shown = AddressForLog(target);
+  runlog::Step("finish", shown, "done", logged + shown);
   TInstallWizard::ShellOpen(target);
 }
 
@@ -43,7 +44,8 @@ void RunAfterInstallActions(TInstallWizard& engine) {
   if (engine.FParms.SetHomePage) {
     std::string address = TCompileInfo::GetActionTarget(info.GetHomePage());
     if (!address.empty()) {
-      runlog::Write("设置浏览器主页（设置默认主页）：" + AddressForLog(address));
+      const std::string shown = AddressForLog(address);
+      runlog::Step("finish", shown, "done", "设置浏览器主页（设置默认主页）：" + shown);
       TInstallWizard::WriteStartPage(address);
     }
   }

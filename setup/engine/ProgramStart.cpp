@@ -38,14 +38,15 @@ struct WindowsOwner {
 // What the package is, for the log: names and counts, never a setting's value beyond these.
 void LogPackage(const TInstallWizard& engine) {
   const TCompileInfo& info = *engine.FInfo;
-  runlog::Write("安装包：" + info.GetProductName() + " " + info.GetProductVersion() + "（" + info.GetAuthorName() +
-                "）");
-  runlog::Write("内容：" + std::to_string(info.FFileList.size()) + " 个文件和文件夹记录，" +
-                std::to_string(info.FRegList.size()) + " 个注册表值，" + std::to_string(info.FShortcutList.size()) +
-                " 个快捷方式，" + std::to_string(info.FComponentList.size()) + " 个组件");
+  const std::string product = info.GetProductName() + " " + info.GetProductVersion();
+  runlog::Step("package", product, "", "安装包：" + product + "（" + info.GetAuthorName() + "）");
+  runlog::Step("package", product, "",
+               "内容：" + std::to_string(info.FFileList.size()) + " 个文件和文件夹记录，" +
+                   std::to_string(info.FRegList.size()) + " 个注册表值，" + std::to_string(info.FShortcutList.size()) +
+                   " 个快捷方式，" + std::to_string(info.FComponentList.size()) + " 个组件");
   std::string pages;
   for (const std::string& page : info.GetPageNames()) pages += (pages.empty() ? "" : "，") + page;
-  runlog::Write("向导页面：" + (pages.empty() ? std::string("（无）") : pages));
+  runlog::Step("package", product, "", "向导页面：" + (pages.empty() ? std::string("（无）") : pages));
 }
 
 // The disc handover: the copy gets the switches, and "-1" with them, since from Windows Vista on
@@ -73,28 +74,29 @@ bool FinishRun(TInstallWizard& engine, const TSetupCommandLine& options) {
   if (finishActions) {
     RunAfterInstallActions(engine);
   } else if (engine.FParms.RunApp || engine.FParms.OpenReadme || engine.FParms.SetHomePage) {
-    runlog::Write("安装结束页的操作没有执行（静默安装，没有 /RUN）");
+    runlog::Step("finish", "", "skipped", "安装结束页的操作没有执行（静默安装，没有 /RUN）");
   }
   if (!engine.FParms.MessageAfter.empty()) ShowSettingInfo("完成后，弹出提示信息", engine.FParms.MessageAfter);
   if (!engine.FParms.WebLinkAfter.empty()) {
     if (finishActions) {
-      runlog::Write("打开网页（完成后，弹出网页链接）：" + AddressForLog(engine.FParms.WebLinkAfter));
+      const std::string address = AddressForLog(engine.FParms.WebLinkAfter);
+      runlog::Step("finish", address, "done", "打开网页（完成后，弹出网页链接）：" + address);
       OpenWebPage(engine.FParms.WebLinkAfter);
     }
   }
   if (!engine.FParms.Reboot) return false;
   if (!finishActions) {
-    runlog::Write("安装包要求重新启动 Windows；静默安装没有 /RUN，没有重新启动");
+    runlog::Step("finish", "restart", "skipped", "安装包要求重新启动 Windows；静默安装没有 /RUN，没有重新启动");
     return true;
   }
   if (options.NoRestart) {
-    runlog::Write("安装包要求重新启动 Windows；有 /NORESTART，没有重新启动");
+    runlog::Step("finish", "restart", "skipped", "安装包要求重新启动 Windows；有 /NORESTART，没有重新启动");
     return true;
   }
-  runlog::Write("重新启动 Windows");
+  runlog::Step("finish", "restart", "done", "重新启动 Windows");
   const std::string refused = RestartWindows();
   if (refused.empty()) return false;
-  runlog::Write("Windows 没有重新启动：" + refused);
+  runlog::Step("finish", "restart", "failed", "Windows 没有重新启动：" + refused);
   return true;
 }
 
@@ -152,9 +154,11 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
     return SetupExitCode::Cancelled;
   }
   const bool restartDue = FinishRun(engine, options);
-  if (engine.FSkippedFiles > 0) runlog::Write("跳过的文件：" + std::to_string(engine.FSkippedFiles) + " 个");
+  if (engine.FSkippedFiles > 0) {
+    runlog::Step("file", "", "skipped", "跳过的文件：" + std::to_string(engine.FSkippedFiles) + " 个");
+  }
   if (!engine.FLeftOutActions.empty()) {
-    runlog::Write("没有运行、注册或导入的文件：" + std::to_string(engine.FLeftOutActions.size()) + " 个");
+    runlog::Step("trust", "", "left-out", "没有运行、注册或导入的文件：" + std::to_string(engine.FLeftOutActions.size()) + " 个");
   }
   // Without the wizard nobody read the messages about skipped files or left-out actions: the exit
   // code tells. A file not started or registered may leave the product unusable; it comes first.
@@ -269,7 +273,8 @@ SetupExitCode RunLoadedSetup(TStartupWindows& windows, const TSetupCommandLine& 
   const std::string switches = options.SwitchesText();
   runlog::Write("安装程序：" + ExePath + (switches.empty() ? std::string() : " " + switches));
   const SetupExitCode result = RunLogged(windows, options);
-  runlog::Write("退出代码：" + std::to_string(static_cast<int>(result)) + "（" + ExitCodeMeaning(result) + "）");
+  runlog::Exit(static_cast<int>(result),
+               "退出代码：" + std::to_string(static_cast<int>(result)) + "（" + ExitCodeMeaning(result) + "）");
   runlog::Close();
   SetUnattended(false);
   return result;

@@ -1,7 +1,9 @@
 """Deployment by administrators: setup /S installs a package that lists wizard pages with no
 window, taking what each page offers; /D= names the folder, /LOG= writes a log of the run; wrong
 command lines and unusable folders end with their exit codes and a message on standard error."""
+import json
 import os
+import re
 import shutil
 import subprocess
 import time
@@ -184,6 +186,41 @@ class Deployment(harness.E2ETestCase):
         self.assertEqual(installed.wine("regedit", "/e", "C:\\list.reg", harness.registry_view(UNINSTALL_LIST)).returncode, 0)
         listed = export.read_bytes().decode("utf-16")
         self.assertEqual(listed.count('"DisplayName"="' + PRODUCT), 1, listed)
+
+    def test_jsonl_logs_of_setup_and_the_uninstaller_hold_one_object_a_line(self):
+        pkg = self.package()
+        sample_with_every_page(pkg)
+        installed = self.install(pkg.build(), "/S", "/LOG=C:\\deploy.jsonl", timeout=NO_WINDOW_TIMEOUT)
+        self.assertEqual(installed.exit_code, DONE, installed.output)
+        app = harness.PROGRAM_FILES + "\\" + PRODUCT
+        uninstaller = app + "\\卸载 " + PRODUCT + ".exe"
+        removed = installed.wine(uninstaller, "/S", "/LOG=C:\\remove.JSONL", timeout=NO_WINDOW_TIMEOUT)
+        # 1: the file of the package's fixed place outside the install folder stays.
+        self.assertEqual(removed.returncode, 1, removed.stderr.decode(errors="replace"))
+        self.assertFalse(installed.host(app + "\\app.exe").exists())
+
+        for log, program in (("C:\\deploy.jsonl", "setup"), ("C:\\remove.JSONL", "uninstaller")):
+            with self.subTest(program=program):
+                raw = installed.host(log).read_bytes().decode("utf-8")
+                self.assertTrue(raw.endswith("\n"))
+                lines = raw.split("\n")[:-1]
+                objects = [json.loads(line) for line in lines]
+                for i, entry in enumerate(objects):
+                    members = ["time", "step", "what", "outcome", "text"] + (["exitCode"] if i == len(objects) - 1 else [])
+                    self.assertEqual(list(entry), members, entry)
+                    self.assertRegex(entry["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$")
+                    self.assertTrue(all(isinstance(entry[m], str) for m in members[:5]), entry)
+                self.assertEqual((objects[-1]["step"], objects[-1]["exitCode"]), ("exit", 0 if program == "setup" else 1))
+                steps = {(o["step"], o["outcome"], o["what"]) for o in objects}
+                if program == "setup":
+                    self.assertIn(("file", "installed", app + "\\app.exe"), steps)
+                    self.assertIn(("uninstaller", "written", uninstaller), steps)
+                    self.assertIn("退出代码：0（完成）", objects[-1]["text"])
+                else:
+                    self.assertIn(("file", "removed", app + "\\app.exe"), steps)
+                    self.assertIn(("entry", "removed", pkg.manifest["UninstallKey"]), steps)
+                    self.assertIn(("file", "left", "C:\\Fixed Place\\elsewhere.txt"), steps)
+                    self.assertIn("退出代码：1（完成，但部分项目未能删除）", objects[-1]["text"])
 
     def test_a_run_killed_part_way_leaves_its_log_up_to_that_point(self):
         pkg = self.package()

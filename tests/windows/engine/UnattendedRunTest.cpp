@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
+#include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "RecordingWindows.h"
 #include "engine/ProgramStart.h"
@@ -451,6 +455,52 @@ TEST_F(UnattendedRun, ASecondSetupOfTheSameProductEndsAtOnceWith1618) {
   EXPECT_EQ(Run("/S"), SetupExitCode::Done);
   EXPECT_EQ(Run("/S"), SetupExitCode::Done);
   EXPECT_EQ(ReadFileText(folder + "默认\\app.txt"), "a");
+}
+
+// Programs read the ".jsonl" form; it holds what the text log holds, line for line.
+TEST_F(UnattendedRun, AJsonlLogHoldsTheTextLogsLinesOneObjectALine) {
+  WritePackageWithPages({{"", "产品版本号", "2.5"}}, {AppFile(1, "app.txt", "a")});
+  ASSERT_EQ(Run("/S /LOG=" + folder + "run.log"), SetupExitCode::Done);
+  ASSERT_EQ(Run("/S /LOG=" + folder + "run.jsonl"), SetupExitCode::Done);
+
+  std::vector<std::string> textLines;
+  const std::string text = Log();
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    // "2026-03-07 10:00:01 " before each line; the log's own name differs between the two runs.
+    std::string line = text.substr(at + 20, end - at - 20);
+    const std::string name = ToUtf8("run.log");
+    const std::size_t named = line.find(name);
+    if (named != std::string::npos) line.replace(named, name.size(), "run.jsonl");
+    textLines.push_back(line);
+  }
+  const std::string jsonl = ReadFileText(folder + "run.jsonl");
+  ASSERT_FALSE(jsonl.empty());
+  ASSERT_EQ(jsonl.back(), '\n');
+  std::vector<nlohmann::json> objects;
+  for (std::size_t at = 0, end; (end = jsonl.find('\n', at)) != std::string::npos; at = end + 1) {
+    objects.push_back(nlohmann::json::parse(jsonl.substr(at, end - at)));
+  }
+  ASSERT_EQ(objects.size(), textLines.size());
+  const std::regex isoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const nlohmann::json& object = objects[i];
+    SCOPED_TRACE(object.dump());
+    std::set<std::string> members;
+    for (auto item = object.begin(); item != object.end(); ++item) members.insert(item.key());
+    const bool last = i + 1 == objects.size();
+    std::set<std::string> expected{"time", "step", "what", "outcome", "text"};
+    if (last) expected.insert("exitCode");
+    EXPECT_EQ(members, expected);
+    EXPECT_TRUE(std::regex_match(object["time"].get<std::string>(), isoTime));
+    EXPECT_EQ(object["text"].get<std::string>(), textLines[i]);
+  }
+  const auto installed = std::find_if(objects.begin(), objects.end(), [](const nlohmann::json& o) {
+    return o["step"] == "file" && o["outcome"] == "installed";
+  });
+  ASSERT_NE(installed, objects.end());
+  EXPECT_EQ((*installed)["what"].get<std::string>(), ToUtf8(folder + "默认\\app.txt"));
+  EXPECT_EQ(objects.back()["step"], "exit");
+  EXPECT_EQ(objects.back()["exitCode"], 0);
 }
 
 TEST_F(UnattendedRun, LogFileThatCannotBeWrittenRefusesTheRun) {
