@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "engine/InstallWizard.h"
+#include "engine/ProgramLaunch.h"
 #include "engine/RunLog.h"
 #include "engine/Sysfunc.h"
 #include "engine/WinFiles.h"
@@ -51,15 +52,7 @@ void RunAfterInstallActions(TInstallWizard& engine) {
   }
 }
 
-void OpenWebPage(const std::string& url) {
-  const std::wstring file = wintext::ToWide(url);
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof info;
-  info.lpVerb = L"open";
-  info.lpFile = file.c_str();
-  info.nShow = SW_SHOWMAXIMIZED;
-  RunShellExecute(info);
-}
+void OpenWebPage(const std::string& url) { LaunchProgram({url, "", "", TLaunchWay::ShellOpen, SW_SHOWMAXIMIZED}); }
 
 std::string RestartWindows() {
   HANDLE token = nullptr;

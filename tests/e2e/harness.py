@@ -79,6 +79,14 @@ class Package:
             kind = 0 if section == "" else (2 if section == "Compile" else 1)
         self.manifest["Settings"].append({"Section": section, "Key": key, "Value": value, "Kind": kind})
 
+    def product(self, name, install_dir, uninstaller_name="卸载 %产品名称%"):
+        """The product's name, its default install folder, and an uninstaller in that folder."""
+        self.setting("", "产品名称", name)
+        self.setting("安装文件夹", "默认安装路径", install_dir)
+        self.setting("Compile", "卸载程序", "启用")
+        self.setting("Compile", "卸载程序名称", uninstaller_name)
+        self.setting("Compile", "卸载程序存放位置", "操作系统\\默认安装文件夹")
+
     def page(self, name):
         self.manifest["Settings"].append({"Section": name, "Key": "", "Value": "", "Kind": 3})
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RecordingWindows.h"
+#include "engine/ProgramLaunch.h"
 #include "engine/ProgramStart.h"
 #include "engine/SetupMutex.h"
 #include "format/ChunkStream.h"
@@ -22,15 +23,16 @@
 namespace engine_test {
 namespace {
 
-std::wstring gCopyParameters;
-std::wstring gCopyProgram;
+std::string gCopyParameters;
+std::string gCopyProgram;
 std::wstring gCopyLog;  // the log the stand-in copy appends a line to, as the real copy continues it
 
 // Stands in for the elevated start of the disc copy: records its program and parameters and
 // starts a program that appends a line to the log and ends with 4.
-BOOL WINAPI CopyEndingWith4(SHELLEXECUTEINFOW* info) {
-  gCopyParameters = info->lpParameters != nullptr ? info->lpParameters : L"";
-  gCopyProgram = info->lpFile != nullptr ? info->lpFile : L"";
+bool CopyEndingWith4(const TProgramLaunch& launch, TLaunchResult& result) {
+  if (launch.Way != TLaunchWay::ShellRunAs) return false;
+  gCopyParameters = launch.CommandLine;
+  gCopyProgram = launch.Application;
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(system) + L"\\cmd.exe\" /c echo line of the copy>>\"" + gCopyLog +
@@ -40,19 +42,21 @@ BOOL WINAPI CopyEndingWith4(SHELLEXECUTEINFOW* info) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                       &process)) {
-    return FALSE;
+    result.Error = GetLastError();
+    return true;
   }
   CloseHandle(process.hThread);
-  info->hProcess = process.hProcess;
-  return TRUE;
+  result.Process = UniqueHandle(process.hProcess);
+  return true;
 }
 
-std::vector<std::wstring> gOpened;
+std::vector<std::string> gOpened;
 
 // Stands in for the shell opening a web page: records what it was asked to open.
-BOOL WINAPI RecordOpened(SHELLEXECUTEINFOW* info) {
-  gOpened.push_back(info->lpFile != nullptr ? info->lpFile : L"");
-  return TRUE;
+bool RecordOpened(const TProgramLaunch& launch, TLaunchResult&) {
+  if (launch.Way != TLaunchWay::ShellOpen) return false;
+  gOpened.push_back(launch.Application);
+  return true;
 }
 
 std::string ToUtf8(const std::string& gbk) {
@@ -225,15 +229,15 @@ TEST_F(UnattendedRun, DiscHandoverPassesTheSwitchesOnAndEndsWithTheCopysExitCode
   WriteFileText(folder + "setup.exe", "MZ not a real program");
   UseProgram(folder + "setup.exe");
   gCopyLog = wintext::ToWide(folder + "run.log");
-  SetShellExecuteForTests(&CopyEndingWith4);
+  SetProgramLaunchHook(CopyEndingWith4);
   const SetupExitCode result = Run("/S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App");
-  SetShellExecuteForTests(nullptr);
+  SetProgramLaunchHook(nullptr);
   EXPECT_EQ(result, SetupExitCode::BadInstallFolder);
-  EXPECT_EQ(gCopyParameters, wintext::ToWide("-1 /S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App"));
+  EXPECT_EQ(gCopyParameters, "-1 /S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App");
   EXPECT_TRUE(windows.Shown().empty());
 
   // The copy and its folder in the temporary folder are gone once the copy has ended.
-  const std::string copy = wintext::ToGbk(gCopyProgram);
+  const std::string copy = gCopyProgram;
   ASSERT_NE(copy.find("\\setup.exe"), std::string::npos) << copy;
   EXPECT_FALSE(FileExists(copy));
   EXPECT_FALSE(DirectoryExists(ExtractFilePath(copy).substr(0, ExtractFilePath(copy).size() - 1))) << copy;
@@ -299,12 +303,12 @@ TEST_F(UnattendedRun, LogNamesTheSettingsItActsOnNeverTheirValues) {
                           "HKEY_CURRENT_USER\\Software\\NoSuchVendor\\NoSuchApp,Path,1,0,旧版本密码SECRET-5,0,,0", 1}},
                         {AppFile(1, "app.txt", "a")});
   gOpened.clear();
-  SetShellExecuteForTests(&RecordOpened);
+  SetProgramLaunchHook(RecordOpened);
   EXPECT_EQ(Run("/S /RUN /LOG=" + folder + "run.log"), SetupExitCode::Done);
-  SetShellExecuteForTests(nullptr);
+  SetProgramLaunchHook(nullptr);
   RegDeleteKeyValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page");
   // The actions ran with the values.
-  EXPECT_NE(std::find(gOpened.begin(), gOpened.end(), L"http://shop.example.com/welcome?licence=SECRET-1"),
+  EXPECT_NE(std::find(gOpened.begin(), gOpened.end(), "http://shop.example.com/welcome?licence=SECRET-1"),
             gOpened.end());
 
   const std::string log = Log();
