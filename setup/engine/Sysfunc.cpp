@@ -35,7 +35,7 @@ int UnattendedAnswer(UINT type) {
 
 // `logLine` is what the run log holds of the message.
 int ShowBox(const std::string& text, UINT type, const std::string& logLine) {
-  runlog::Write(logLine);
+  runlog::Step("message", "", "", logLine);
   if (gUnattended) {
     if ((type & MB_ICONMASK) == MB_ICONERROR) WriteToParentConsole(text);
     return UnattendedAnswer(type);

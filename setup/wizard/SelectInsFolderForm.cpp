@@ -2,15 +2,16 @@
 
 #include <stdexcept>
 
-#include "engine/InstallWizard.h"
+#include "engine/FreeSpace.h"
 #include "engine/Sysfunc.h"
-#include "settings/FolderRoot.h"
 #include "platform/FormatSize.h"
+#include "settings/FolderRoot.h"
+#include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
 #include "wizard/SelectFolderForm.h"
 #include "wizard/SetupForm.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/Fonts.h"
-#include "wizard/EngineTexts.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ struct TSearchStopped {};
 // The search callback, cleared however the search ends.
 class TSearchCallback {
  public:
-  explicit TSearchCallback(TSearchEvent event) { Engine()->SetOnSearchProgress(std::move(event)); }
+  explicit TSearchCallback(TSearchEvent event) { PageEngine().SetOnSearchProgress(std::move(event)); }
   ~TSearchCallback() {
-    if (Engine() != nullptr) Engine()->SetOnSearchProgress(nullptr);
+    if (PageEngineAvailable()) PageEngine().SetOnSearchProgress(nullptr);
   }
   TSearchCallback(const TSearchCallback&) = delete;
   TSearchCallback& operator=(const TSearchCallback&) = delete;
@@ -93,24 +94,24 @@ TfrmSelectInsFolder::TfrmSelectInsFolder()
 
 void TfrmSelectInsFolder::InitPage() {
   LoadPagePicture(kSection);
-  FAllowEdit = Engine()->FInfo->GetValue(kSection, "允许用户修改安装路径") == "是";
+  FAllowEdit = PageEngine().Settings().GetValue(kSection, "允许用户修改安装路径") == "是";
   LocalizeControl(BitBtn1);
   TfrmBasePage::InitPage();
-  Edit1.SetText(Engine()->FParms.InstallDir);
+  Edit1.SetText(PageEngine().Choices().InstallDir);
   Edit1.SetReadOnly(!FAllowEdit);
   BitBtn1.SetEnabled(FAllowEdit);
   TCOMPILE_INSSEARCH_PARMS search;
-  Engine()->FInfo->GetInstallSearch(search);
+  PageEngine().Settings().GetInstallSearch(search);
   Panel1.SetVisible(search.SearchDisks);
 }
 
-std::int64_t TfrmSelectInsFolder::NeededSize() const { return Engine()->NeededSize(); }
+std::int64_t TfrmSelectInsFolder::NeededSize() const { return PageEngine().NeededSize(); }
 
 void TfrmSelectInsFolder::EnterPage() {
   TfrmBasePage::EnterPage();
   lNeedsSize.SetCaption(FormatSize(NeededSize()));
   TCOMPILE_INSSEARCH_PARMS search;
-  Engine()->FInfo->GetInstallSearch(search);
+  PageEngine().Settings().GetInstallSearch(search);
   if (search.RegKey.empty() && !search.SearchDisks) return;
   HoldNavigation(true);
   Timer1.SetEnabled(true);
@@ -129,24 +130,24 @@ void TfrmSelectInsFolder::Timer1Timer() {
   // Another page became current meanwhile: no search runs behind it.
   if (!Visible()) return;
   TCOMPILE_INSSEARCH_PARMS search;
-  Engine()->FInfo->GetInstallSearch(search);
+  PageEngine().Settings().GetInstallSearch(search);
   ui::TBusyCursor busy;
   TSearchCallback callback([this](const std::string& path) { SearchProgress(path); });
   try {
-    if (Engine()->EarlierInstallationMissing()) {
+    if (PageEngine().EarlierInstallationMissing()) {
       if (search.NotifyIfMissing) ShowSettingInfo(kSearchKey, search.Message);
       if (search.AbortIfMissing) {
         ShowSettingInfo(kSearchKey, search.Message);
-        Engine()->QuitSetup();
+        PageEngine().QuitSetup();
       }
     }
     // The program is ending; its quit request would also keep the search's message pumping
     // from ever waiting.
-    if (search.SearchDisks && !Engine()->QuitRequested()) {
+    if (search.SearchDisks && !PageEngine().QuitRequested()) {
       FLastPathShown = 0;
       Label4.SetCaption("");
       Label4.SetVisible(true);
-      Edit1.SetText(Engine()->FindInstallDirOnDisk());
+      Edit1.SetText(PageEngine().FindInstallDirOnDisk());
     }
   } catch (const TSearchStopped&) {
     // The user agreed to leave the wizard while the disks were searched.
@@ -177,14 +178,14 @@ std::int64_t TfrmSelectInsFolder::FreeSpaceBelow(const std::string& root) {
 
 void TfrmSelectInsFolder::Edit1Change() { ShowFolderState(OfferTypedFolder()); }
 
-TInstallWizard::TFolderOffer TfrmSelectInsFolder::OfferTypedFolder() {
-  return Engine()->OfferInstallFolder(Edit1.Text(), [this](const std::string& root) { return FreeSpaceBelow(root); });
+TFolderOffer TfrmSelectInsFolder::OfferTypedFolder() {
+  return PageEngine().OfferInstallFolder(Edit1.Text(), [this](const std::string& root) { return FreeSpaceBelow(root); });
 }
 
-void TfrmSelectInsFolder::ShowFolderState(TInstallWizard::TFolderOffer offer) {
+void TfrmSelectInsFolder::ShowFolderState(TFolderOffer offer) {
   // Text without a root yet (a lone letter while typing) leaves the last state standing.
-  if (offer == TInstallWizard::TFolderOffer::NotAFolder) return;
-  const std::string root = offer == TInstallWizard::TFolderOffer::Taken ? InstallFolderRoot(Engine()->FParms.InstallDir)
+  if (offer == TFolderOffer::NotAFolder) return;
+  const std::string root = offer == TFolderOffer::Taken ? InstallFolderRoot(PageEngine().Choices().InstallDir)
                                                                         : InstallFolderRoot(Edit1.Text());
   if (root.empty()) return;
   if (FreeSpaceBelow(root) < 0) {
@@ -198,15 +199,15 @@ std::string TfrmSelectInsFolder::CheckFolder() {
   // An empty box leaves the folder the installation has (a package may install nothing there).
   if (Edit1.Text().empty()) return {};
   // Asked again: the user may have made room, or plugged the drive in, since the last key.
-  const TInstallWizard::TFolderOffer offer = OfferTypedFolder();
+  const TFolderOffer offer = OfferTypedFolder();
   ShowFolderState(offer);
   switch (offer) {
-    case TInstallWizard::TFolderOffer::Taken:
+    case TFolderOffer::Taken:
       return {};
-    case TInstallWizard::TFolderOffer::Unusable:
-      return Engine()->InstallFolderProblem();
-    case TInstallWizard::TFolderOffer::NoRoom:
-    case TInstallWizard::TFolderOffer::NotAFolder:
+    case TFolderOffer::Unusable:
+      return PageEngine().InstallFolderProblem();
+    case TFolderOffer::NoRoom:
+    case TFolderOffer::NotAFolder:
       break;
   }
   return "磁盘空间不足！";

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/InstallWizard.h"
+#include "engine/EngineEvents.h"
 #include "wizard/BasePageForm.h"
 #include "wizard/ui/Button.h"
 #include "wizard/ui/Edit.h"
@@ -62,8 +62,8 @@ class TfrmSelectInsFolder : public TfrmBasePage {
 
  private:
   std::int64_t FreeSpaceBelow(const std::string& root);
-  TInstallWizard::TFolderOffer OfferTypedFolder();
-  void ShowFolderState(TInstallWizard::TFolderOffer offer);
+  TFolderOffer OfferTypedFolder();
+  void ShowFolderState(TFolderOffer offer);
   void HoldNavigation(bool hold);
 
   bool FAllowEdit = false;
