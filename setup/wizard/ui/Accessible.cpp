@@ -2,6 +2,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,7 @@ class TAccessibleObject final : public IAccessible {
     TChild found;
     if (!Lookup(child, found)) return E_INVALIDARG;
     if (found.Window == nullptr) return S_FALSE;  // a label: an element of this object
-    return Oleacc().AccessibleObjectFromWindow(found.Window->Handle(), static_cast<DWORD>(OBJID_CLIENT), IID_IDispatch,
+    return Oleacc().AccessibleObjectFromWindow(found.Window, static_cast<DWORD>(OBJID_CLIENT), IID_IDispatch,
                                                reinterpret_cast<void**>(dispatch));
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
@@ -332,7 +333,7 @@ class TAccessibleObject final : public IAccessible {
   // One child: a label drawn by this window, or a window inside it.
   struct TChild {
     TLabel* Label = nullptr;
-    TWinControl* Window = nullptr;
+    HWND Window = nullptr;
   };
 
   bool Connected() const { return FControl != nullptr && FControl->Handle() != nullptr && FStandard; }
@@ -340,11 +341,20 @@ class TAccessibleObject final : public IAccessible {
   std::vector<TChild> Children() const {
     std::vector<TChild> children;
     if (FBox != nullptr) return children;
+    std::vector<HWND> known;
     for (TControl* control : FControl->Controls()) {
       if (auto* label = dynamic_cast<TLabel*>(control)) {
         if (label->Visible() && !label->ShownText().empty() && label->CaptionOf() == nullptr) children.push_back({label, nullptr});
       } else if (auto* window = dynamic_cast<TWinControl*>(control)) {
-        if (window->Handle() != nullptr && IsWindowVisible(window->Handle())) children.push_back({nullptr, window});
+        if (window->Handle() == nullptr) continue;
+        known.push_back(window->Handle());
+        if (IsWindowVisible(window->Handle())) children.push_back({nullptr, window->Handle()});
+      }
+    }
+    // Windows inside that are no controls of the layer (the web browser's own) come last.
+    for (HWND child = GetWindow(FControl->Handle(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (IsWindowVisible(child) && std::find(known.begin(), known.end(), child) == known.end()) {
+        children.push_back({nullptr, child});
       }
     }
     return children;
@@ -365,7 +375,7 @@ class TAccessibleObject final : public IAccessible {
   template <class Question>
   HRESULT Delegate(const TChild& child, Question question) const {
     ComPtr<IAccessible> other;
-    const HRESULT got = Oleacc().AccessibleObjectFromWindow(child.Window->Handle(), static_cast<DWORD>(OBJID_CLIENT),
+    const HRESULT got = Oleacc().AccessibleObjectFromWindow(child.Window, static_cast<DWORD>(OBJID_CLIENT),
                                                             kIAccessible, other.ReceiveVoid());
     if (FAILED(got) || !other) return FAILED(got) ? got : E_FAIL;
     VARIANT self;

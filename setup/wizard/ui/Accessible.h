@@ -8,8 +8,9 @@
 // WM_GETOBJECT for their client area with an object of their own:
 //   - a form or a panel: Windows' object of the window, with one child per control in creation
 //     order (the tab order): each shown label as static text named by its text (a label that is
-//     clicked like a link, as a link), each shown window as that window's object; a check box's
-//     caption label is not repeated beside its box;
+//     clicked like a link, as a link), each shown window as that window's object, and last the
+//     windows inside it that the layer did not make (the web browser's); a check box's caption
+//     label is not repeated beside its box;
 //   - a check box: a check button named by its caption label, checked or not, with the label's
 //     access key, whose default action turns it.
 // An object lives as long as a screen reader holds it; once its control is gone it answers that
