@@ -22,24 +22,19 @@ std::vector<TTaps> TapsFor(int sourceLength, int length) {
     const double centre = (i + 0.5) / scale - 0.5;
     const int first = static_cast<int>(std::ceil(centre - radius));
     const int last = static_cast<int>(std::floor(centre + radius));
-    TTaps& tap = taps[static_cast<std::size_t>(i)];
+    const auto weightOf = [&](int x) { return std::max(0.0, 1.0 - std::fabs(x - centre) / radius); };
     double total = 0.0;
-    std::vector<double> weights;
+    for (int x = first; x <= last; ++x) total += weightOf(x);
+    TTaps& tap = taps[static_cast<std::size_t>(i)];
+    tap.First = std::clamp(first, 0, sourceLength - 1);
+    const int end = std::clamp(last, tap.First, sourceLength - 1);
+    tap.Weights.assign(static_cast<std::size_t>(end - tap.First + 1), 0.0f);
+    if (total <= 0.0) continue;
+    // Beyond the picture's edge its edge pixels count in their place.
     for (int x = first; x <= last; ++x) {
-      const double weight = 1.0 - std::fabs(x - centre) / radius;
-      weights.push_back(weight > 0.0 ? weight : 0.0);
-      total += weights.back();
+      const int clamped = std::clamp(x, tap.First, end);
+      tap.Weights[static_cast<std::size_t>(clamped - tap.First)] += static_cast<float>(weightOf(x) / total);
     }
-    // Outside the picture its edge pixels count in their place.
-    std::vector<float> folded(static_cast<std::size_t>(std::min(last, sourceLength - 1) - std::max(first, 0) + 1), 0.0f);
-    tap.First = std::max(first, 0);
-    for (int x = first; x <= last; ++x) {
-      const int clamped = std::clamp(x, 0, sourceLength - 1);
-      const double weight = total > 0.0 ? weights[static_cast<std::size_t>(x - first)] / total : 0.0;
-      const std::size_t slot = static_cast<std::size_t>(clamped - tap.First);
-      if (slot < folded.size()) folded[slot] += static_cast<float>(weight);
-    }
-    tap.Weights = std::move(folded);
   }
   return taps;
 }

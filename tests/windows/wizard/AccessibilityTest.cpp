@@ -16,6 +16,7 @@
 #include "engine/Sysfunc.h"
 #include "win32/ComObjects.h"
 #include "win32/GbkWide.h"
+#include "win32/LoadedModule.h"
 #include "wizard/AdditionForm.h"
 #include "wizard/FinishInsForm.h"
 #include "wizard/PageClasses.h"
@@ -28,8 +29,35 @@
 namespace wizard_test {
 namespace {
 
-// IID_IAccessible: libuuid and oleacc's import library both define it, and the program links both.
 constexpr IID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// oleacc.dll as a screen reader uses it, loaded from the system folder: it is not among the DLLs
+// Windows always takes from there, so no program here imports it.
+struct TReader {
+  HRESULT(WINAPI* ObjectFromWindow)(HWND, DWORD, REFIID, void**) = nullptr;
+  HRESULT(WINAPI* Children)(IAccessible*, LONG, LONG, VARIANT*, LONG*) = nullptr;
+};
+
+const TReader& Reader() {
+  static const TReader reader = [] {
+    TReader found;
+    LoadedModule oleacc = win32::LoadSystemLibrary(L"oleacc.dll");
+    found.ObjectFromWindow = reinterpret_cast<decltype(found.ObjectFromWindow)>(
+        reinterpret_cast<void*>(oleacc.Export("AccessibleObjectFromWindow")));
+    found.Children = reinterpret_cast<decltype(found.Children)>(reinterpret_cast<void*>(oleacc.Export("AccessibleChildren")));
+    (void)oleacc.Release();
+    return found;
+  }();
+  return reader;
+}
+
+HRESULT ObjectFromWindow(HWND window, DWORD object, REFIID iid, void** result) {
+  return Reader().ObjectFromWindow != nullptr ? Reader().ObjectFromWindow(window, object, iid, result) : E_FAIL;
+}
+
+HRESULT ChildrenOf(IAccessible* container, LONG start, LONG count, VARIANT* children, LONG* got) {
+  return Reader().Children != nullptr ? Reader().Children(container, start, count, children, got) : E_FAIL;
+}
 
 // One node of the tree a screen reader walks.
 struct Node {
@@ -60,7 +88,7 @@ void Walk(IAccessible& object, std::vector<Node>& nodes, int depth = 0) {
   std::vector<VARIANT> children(static_cast<std::size_t>(count));
   for (VARIANT& child : children) VariantInit(&child);
   long got = 0;
-  ASSERT_TRUE(SUCCEEDED(AccessibleChildren(&object, 0, count, children.data(), &got)));
+  ASSERT_TRUE(SUCCEEDED(ChildrenOf(&object, 0, count, children.data(), &got)));
   for (long i = 0; i < got; ++i) {
     VARIANT& child = children[static_cast<std::size_t>(i)];
     if (child.vt == VT_DISPATCH && child.pdispVal != nullptr) {
@@ -82,7 +110,7 @@ void Walk(IAccessible& object, std::vector<Node>& nodes, int depth = 0) {
 
 std::vector<Node> TreeOf(HWND window) {
   ComPtr<IAccessible> root;
-  EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIAccessible, root.ReceiveVoid()), S_OK);
+  EXPECT_EQ(ObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIAccessible, root.ReceiveVoid()), S_OK);
   std::vector<Node> nodes;
   if (root) Walk(*root.Get(), nodes);
   return nodes;
@@ -209,7 +237,7 @@ TEST_F(Accessibility, CheckBoxesAreNamedByTheirCaptionsAndTellTheirTick) {
   // The box's own object, as a reader gets it when the box takes the focus; its default action
   // turns it as a click does.
   ComPtr<IAccessible> box;
-  ASSERT_EQ(AccessibleObjectFromWindow(page->CheckBox1.Handle(), static_cast<DWORD>(OBJID_CLIENT), kIAccessible,
+  ASSERT_EQ(ObjectFromWindow(page->CheckBox1.Handle(), static_cast<DWORD>(OBJID_CLIENT), kIAccessible,
                                        box.ReceiveVoid()),
             S_OK);
   VARIANT self;
