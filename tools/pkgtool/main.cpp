@@ -184,7 +184,7 @@ int Build(const std::vector<std::string>& args) {
     throw UsageError{"--resource cannot go with --disc or --no-stub: the package goes into the stub", command};
   }
   const pkgtool::BuildManifest manifest = pkgtool::LoadManifest(pkgtool::PathFromText(manifestPath));
-  for (const std::string& warning : manifest.Warnings) std::cerr << "pkgtool: warning: " << warning << "\n";
+  for (const std::string& warning : manifest.Warnings) std::cerr << warning << "\n";
   ChooseWindowsParts(manifest, target, noStub, options);
   pkgtool::BuildReport report;
   {
@@ -317,7 +317,11 @@ int main(int argc, char** argv) {
     std::cerr << "pkgtool: out of memory (a build with fewer --threads needs less)\n";
     return kCannotBuild;
   } catch (const pkgtool::ManifestError& error) {
-    std::cerr << "pkgtool: manifest error at " << error.what() << "\n";
+    for (const std::string& warning : error.Warnings) std::cerr << warning << "\n";
+    for (const std::string& line : error.Lines) std::cerr << line << "\n";
+    if (error.Lines.empty()) std::cerr << "pkgtool: manifest error at " << error.what() << "\n";
+    std::cerr << "pkgtool: " << error.Lines.size() << (error.Lines.size() == 1 ? " error" : " errors")
+              << " in the manifest; nothing was built\n";
     return kManifestError;
   } catch (const format::FormatError& error) {
     std::cerr << "pkgtool: damaged package: " << error.what() << "\n";
