@@ -51,7 +51,8 @@ TEST(PkgtoolCli, ExitCodesAndFirstLines) {
   pkgtool_test::WriteText(folder / "a.txt", "some data");
   nlohmann::json manifest = {
       {"UninstallKey", "K"},
-      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "d"}, {"Source", "a.txt"}}}},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
+      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "a.txt"}}}},
       {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
   };
   pkgtool_test::WriteText(folder / "good.json", manifest.dump());
@@ -91,7 +92,7 @@ TEST(PkgtoolCli, ExitCodesAndFirstLines) {
       {{"verify", dir + "p.bin", dir + "q.bin"}, 2, kErr, "pkgtool: unexpected argument " + dir + "q.bin"},
       {{"verify", "--all", dir + "p.bin"}, 2, kErr, "pkgtool: unknown option --all"},
       {{"build", dir + "bad.json", "-o", dir + "p.bin", "--no-stub"}, 3, kErr,
-       "pkgtool: manifest error at /Files/0/Colour: unknown field"},
+       dir + "bad.json:1:12: /Files/0/Colour: unknown field"},
       {{"build", good, "-o", dir + "d", "--no-stub", "--disc", "--volume-size", "8"}, 5, kErr,
        "pkgtool: cannot build the package: "},
       {{"build", good, "-o", dir + "p.bin", "--no-stub"}, 0, kOut, "wrote " + dir + "p.bin: 1 entries"},
@@ -129,7 +130,8 @@ TEST(PkgtoolCli, FindsTheTargetsPartsBesideItself) {
   pkgtool_test::WriteText(folder / "a.txt", "some data");
   const nlohmann::json manifest = {
       {"UninstallKey", "K"},
-      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "d"}, {"Source", "a.txt"}}}},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
+      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "a.txt"}}}},
   };
   pkgtool_test::WriteText(folder / "app.json", manifest.dump());
 
@@ -193,7 +195,8 @@ TEST(PkgtoolCli, ProgressLineOnlyOnATerminal) {
   ScratchFolder folder;
   pkgtool_test::WriteFile(folder / "big.bin", format::Bytes(6u << 20, 0x5A));  // two pieces
   const nlohmann::json manifest = {
-      {"Files", {{{"FileName", "C:\\big.bin"}, {"DestDir", "d"}, {"Source", "big.bin"}}}},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
+      {"Files", {{{"FileName", "C:\\big.bin"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "big.bin"}}}},
       {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
   };
   pkgtool_test::WriteText(folder / "m.json", manifest.dump());
@@ -224,7 +227,8 @@ TEST(PkgtoolCli, SizesAndCountsAreCheckedAgainstTheirRange) {
   ScratchFolder folder;
   pkgtool_test::WriteText(folder / "a.txt", "some data");
   const nlohmann::json manifest = {
-      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "d"}, {"Source", "a.txt"}}}},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
+      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "a.txt"}}}},
       {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
   };
   pkgtool_test::WriteText(folder / "m.json", manifest.dump());

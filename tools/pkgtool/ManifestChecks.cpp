@@ -131,14 +131,6 @@ void CheckPieces(Context& context, const std::string& path, const std::string& g
   }
 }
 
-std::string PrefixList() {
-  std::string list;
-  for (const vocabulary::WordSpec& prefix : vocabulary::FolderPrefixes()) {
-    list += (list.empty() ? "" : ", ") + std::string(prefix.Word);
-  }
-  return list;
-}
-
 }  // namespace
 
 void CheckFolderSpec(Context& context, const std::string& path, const std::string& gbkSpec, const std::string& what) {
@@ -153,7 +145,7 @@ void CheckFolderSpec(Context& context, const std::string& path, const std::strin
           break;
         }
       }
-      if (hint.empty()) hint = "; begin it with 操作系统\\默认安装文件夹 (the install folder) or another folder prefix: " + PrefixList();
+      if (hint.empty()) hint = "; begin it with 操作系统\\默认安装文件夹 (the install folder the user chose) or another folder prefix (MANIFEST.md lists them)";
       context.Error(path, (gbkSpec.empty() ? std::string("empty") : quoted + " begins with no folder prefix the installer knows") +
                               ", so " + what + " would go to a folder relative to the installer's working folder" + hint);
       return;

@@ -287,16 +287,37 @@ void CheckLanguages(Context& context, const std::string& path, const std::string
   }
 }
 
+// Words that mean yes or no to a reader but not to the installer, which knows 是 and 启用 only.
+bool MeansYes(const std::string& gbkValue) {
+  for (const char* word : {"是", "是的", "启用", "开启", "打开", "yes", "y", "true", "1", "on", "enable", "enabled"}) {
+    if (Equal(gbkValue, word)) return true;
+  }
+  return false;
+}
+
+bool MeansNo(const std::string& gbkValue) {
+  for (const char* word : {"否", "禁用", "停用", "关闭", "不启用", "no", "n", "false", "0", "off", "disable", "disabled"}) {
+    if (Equal(gbkValue, word)) return true;
+  }
+  return false;
+}
+
 void CheckValue(Context& context, const std::string& path, const vocabulary::KeySpec& key, const std::string& value) {
   switch (key.Format) {
     case ValueFormat::YesNo:
-      if (!value.empty() && value != Gbk("是") && value != Gbk("否")) {
+      if (value.empty() || value == Gbk("是") || value == Gbk("否")) break;
+      if (MeansYes(value)) {
         context.Error(path, Quote(value) + " counts as no: only 是 is yes (write 是 or 否)");
+      } else {
+        context.Warning(path, Quote(value) + " counts as no: the installer reads only 是 as yes (write 是 or 否)");
       }
       break;
     case ValueFormat::Uninstaller:
-      if (!value.empty() && value != Gbk("启用") && value != Gbk("禁用") && value != Gbk("否")) {
+      if (value.empty() || value == Gbk("启用") || value == Gbk("禁用")) break;
+      if (MeansYes(value)) {
         context.Error(path, Quote(value) + " leaves the uninstaller out: only 启用 enables it (write 启用 or 禁用)");
+      } else if (!MeansNo(value)) {
+        context.Warning(path, Quote(value) + " leaves the uninstaller out: only 启用 enables it (write 启用 or 禁用)");
       }
       break;
     case ValueFormat::WebAddress:
