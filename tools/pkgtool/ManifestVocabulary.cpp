@@ -552,4 +552,31 @@ const std::vector<WordSpec>& InstallSearchItems() {
   return words;
 }
 
+const std::vector<WordSpec>& FileTypeNotes() {
+  static const std::vector<WordSpec> notes = {
+      {"0 file", "installed into DestDir under the last part of its FileName; shortcuts and finish actions name it by its FileName"},
+      {"1 folder", "DestDir is made (also when it stays empty) and the uninstaller removes it when it is empty; FileName is \"\" and there is no Source"},
+      {"2 support file", "never installed: unpacked into a temporary folder while the package loads, for the wizard and the "
+                         "loader (agreement, readme, pictures, music); a setting that names its FileName gets the unpacked "
+                         "copy's path"},
+      {"3 support file in a folder of its own", "unpacked like 2, but into a folder named after the folder its FileName "
+                                                "ends in (\"D:\\redist\\vcrt\\vc_redist.exe\" goes to ...\\vcrt\\), so that "
+                                                "the files of one component program lie together; a component names its "
+                                                "program so"},
+      {"4 language pack", "the INI file of the wizard's texts in other languages (LANGUAGES.md); unpacked like 2; only the first counts"},
+  };
+  return notes;
+}
+
+const std::vector<WordSpec>& ValueTypeNotes() {
+  static const std::vector<WordSpec> notes = {
+      {"0 string (REG_SZ)", "the text; [安装文件夹] and [Windwos] are replaced in ValueName and ValueData"},
+      {"1 32-bit number (REG_DWORD)", "hexadecimal digits, most significant first: \"0001F4\" is 500; a leading 0x is "
+                                      "allowed; only the low 32 bits are written"},
+      {"2 binary (REG_BINARY)", "pairs of hexadecimal digits, one byte each: \"2003E001\" is the bytes 20 03 E0 01; an odd "
+                                "count gets a 0 appended"},
+  };
+  return notes;
+}
+
 }  // namespace pkgtool::vocabulary

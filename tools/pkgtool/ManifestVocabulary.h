@@ -143,6 +143,12 @@ const std::vector<WordSpec>& RegistryPlaceholders();
 // The eight items of 安装文件夹/自动定位默认安装路径.
 const std::vector<WordSpec>& InstallSearchItems();
 
+// What each FileType is for, at more length than the choice's meaning: the reference explains
+// them so.
+const std::vector<WordSpec>& FileTypeNotes();
+// How each ValueType's ValueData is written.
+const std::vector<WordSpec>& ValueTypeNotes();
+
 // The mark of a value `pkgtool new` leaves for the author to fill in; the checks refuse a manifest
 // that still holds one.
 constexpr const char* kPlaceholderMark = "TODO:";
