@@ -222,6 +222,8 @@ TEST(PkgtoolVerify, DamagedPackagesAreReported) {
       rejected = !Verify(folder / "cut.bin").empty();
     } catch (const format::FormatError&) {
       rejected = true;
+    } catch (const pkgtool::NotAPackage&) {  // cut before its trailer, it holds none
+      rejected = true;
     }
     EXPECT_TRUE(rejected) << "cut at " << size;
   }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PkgtoolTestSupport.h"
+#include "format/PackageRecords.h"
 
 using pkgtool_test::ScratchFolder;
 
@@ -56,8 +57,18 @@ TEST(PkgtoolCli, ExitCodesAndFirstLines) {
       {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
   };
   pkgtool_test::WriteText(folder / "good.json", manifest.dump());
+  // A link to a file outside the package: may be meant, so a warning.
+  nlohmann::json warned = manifest;
+  warned["Settings"].push_back({{"Section", "附加任务"}, {"Key", "创建桌面快捷方式"}, {"Value", "是"}, {"Kind", 1}});
+  warned["Shortcuts"] = {{{"Location", "桌面"}, {"Name", "记事本"}, {"Target", "C:\\Windows\\notepad.exe"}}};
+  pkgtool_test::WriteText(folder / "warned.json", warned.dump());
   manifest["Files"][0]["Colour"] = "red";
   pkgtool_test::WriteText(folder / "bad.json", manifest.dump());
+  // A trailer with the package Marker and an unknown method: a package, damaged.
+  format::Bytes trailer(format::kTrailerSize, 0);
+  trailer[0] = format::kPackageMarker;
+  trailer[8] = 32;
+  pkgtool_test::WriteFile(folder / "damaged.bin", trailer);
   const std::string dir = folder.Path().string() + "/";
 
   enum Stream { kOut, kErr, kNone };
@@ -98,7 +109,15 @@ TEST(PkgtoolCli, ExitCodesAndFirstLines) {
       {{"build", good, "-o", dir + "p.bin", "--no-stub"}, 0, kOut, "wrote " + dir + "p.bin: 1 entries"},
       {{"build", good, "-o", dir + "q.bin", "--no-stub", "--quiet"}, 0, kNone, ""},
       {{"verify", dir + "p.bin"}, 0, kOut, dir + "p.bin: 1 entries, 1 blocks, all sound"},
-      {{"verify", dir + "a.txt"}, 1, kErr, "pkgtool: damaged package"},
+      {{"verify", dir + "a.txt"}, 1, kErr, "pkgtool: not a package: " + dir + "a.txt holds no package"},
+      {{"dump", dir + "damaged.bin"}, 1, kErr, "pkgtool: damaged package: package trailer: Method 32"},
+      {{"build", good, "-o", good, "--no-stub"}, 2, kErr, "pkgtool: -o " + good + " is the manifest: the build would overwrite it"},
+      {{"build", good, "-o", dir + "a.txt", "--no-stub"}, 2, kErr,
+       "pkgtool: -o " + dir + "a.txt is a file the build packs (/Files/0)"},
+      {{"build", good, "-o", dir + "no/such/p.bin", "--no-stub"}, 4, kErr, "pkgtool: the folder " + dir + "no/such does not exist"},
+      {{"build", good, "-o", dir + "made/p.bin", "--no-stub", "--make-dirs"}, 0, kOut, "wrote " + dir + "made/p.bin"},
+      {{"build", dir + "warned.json", "-o", dir + "w.bin", "--no-stub", "--quiet"}, 0, kErr, dir + "warned.json:1:"},
+      {{"build", dir + "warned.json", "-o", dir + "w.bin", "--no-stub", "--strict"}, 3, kErr, dir + "warned.json:1:"},
       {{"dump", dir + "nothing.bin"}, 4, kErr, "pkgtool: cannot open"},
   };
   for (const auto& c : cases) {

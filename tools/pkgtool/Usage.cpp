@@ -49,7 +49,12 @@ const CommandText kCommands[] = {
      "                          units). Volumes of an older build numbered above the last are removed\n"
      "  --threads N             compression threads, 1 to 64 (default: one per processor, fewer when\n"
      "                          free memory is short)\n"
-     "  --quiet                 no progress line and no summary\n"},
+     "  --quiet                 no progress line and no summary\n"
+     "  --strict                warnings about the manifest count as errors (for CI)\n"
+     "  --make-dirs             make the folders OUTPUT lies in when they are missing\n"
+     "  OUTPUT is never one of the build's inputs (the manifest, a file it packs, the stub).\n"
+     "  The manifest is checked whole before anything is written: every error and warning is\n"
+     "  listed as FILE:LINE:COLUMN: /JSON/POINTER: message (MANIFEST.md in the kit lists every field).\n"},
     {"dump",
      "usage: pkgtool dump PACKAGE\n"
      "  Prints the package as JSON with the manifest's field names (UTF-8); given a \"Source\" for\n"

@@ -16,6 +16,8 @@
 #include "InterruptCleanup.h"
 #include "KitParts.h"
 #include "Manifest.h"
+#include "OutputSafety.h"
+#include "PackageFiles.h"
 #include "PackageBuilder.h"
 #include "ProgressLine.h"
 #include "StarterManifest.h"
@@ -28,7 +30,7 @@ namespace {
 // Exit codes; a number is never reused for another meaning.
 enum ExitCode : int {
   kOk = 0,
-  kDamagedPackage = 1,  // dump/extract/verify: the package is damaged or holds none
+  kDamagedPackage = 1,  // dump/extract/verify: the package is damaged, or the file is none
   kUsage = 2,           // the command line is wrong
   kManifestError = 3,   // build: the manifest cannot be used
   kFileError = 4,       // a file cannot be read or written
@@ -129,6 +131,7 @@ void ChooseWindowsParts(const pkgtool::BuildManifest& manifest, std::optional<pk
 int Build(const std::vector<std::string>& args) {
   const std::string command = "build";
   pkgtool::BuildOptions options;
+  pkgtool::ManifestOptions checks;
   std::string manifestPath;
   std::optional<pkgtool::Target> target;
   bool noStub = false;
@@ -169,6 +172,10 @@ int Build(const std::vector<std::string>& args) {
           static_cast<unsigned>(ParseUnsigned(value(), "--threads", "a thread count", 1, pkgtool::kMaxThreads, false));
     } else if (arg == "--quiet") {
       options.Quiet = true;
+    } else if (arg == "--strict") {
+      checks.Strict = true;
+    } else if (arg == "--make-dirs") {
+      options.MakeDirs = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw UsageError{"unknown option " + arg, command};
     } else if (manifestPath.empty()) {
@@ -183,9 +190,11 @@ int Build(const std::vector<std::string>& args) {
   if (options.Resource && (options.Disc || noStub)) {
     throw UsageError{"--resource cannot go with --disc or --no-stub: the package goes into the stub", command};
   }
-  const pkgtool::BuildManifest manifest = pkgtool::LoadManifest(pkgtool::PathFromText(manifestPath));
+  const std::filesystem::path manifestFile = pkgtool::PathFromText(manifestPath);
+  const pkgtool::BuildManifest manifest = pkgtool::LoadManifest(manifestFile, checks);
   for (const std::string& warning : manifest.Warnings) std::cerr << warning << "\n";
   ChooseWindowsParts(manifest, target, noStub, options);
+  pkgtool::CheckOutputsAgainstInputs(manifestFile, manifest, options);
   pkgtool::BuildReport report;
   {
     // On a terminal only: in a file or pipe the line would be noise.
@@ -304,6 +313,9 @@ int main(int argc, char** argv) {
     const char* usage = pkgtool::CommandUsage(error.command);
     std::cerr << "pkgtool: " << error.message << "\n" << (usage != nullptr ? usage : pkgtool::ToolUsage());
     return kUsage;
+  } catch (const pkgtool::OutputConflict& error) {
+    std::cerr << "pkgtool: " << error.what() << "\n";
+    return kUsage;
   } catch (const CannotBuild& error) {
     std::cerr << "pkgtool: cannot build the package: " << error.message << "\n";
     return kCannotBuild;
@@ -323,6 +335,9 @@ int main(int argc, char** argv) {
     std::cerr << "pkgtool: " << error.Lines.size() << (error.Lines.size() == 1 ? " error" : " errors")
               << " in the manifest; nothing was built\n";
     return kManifestError;
+  } catch (const pkgtool::NotAPackage& error) {
+    std::cerr << "pkgtool: not a package: " << error.what() << "\n";
+    return kDamagedPackage;
   } catch (const format::FormatError& error) {
     std::cerr << "pkgtool: damaged package: " << error.what() << "\n";
     return kDamagedPackage;
