@@ -273,8 +273,9 @@ bool IsPlaceholder(const std::string& utf8) {
 }
 
 std::string PlaceholderProblem(const std::string& utf8) {
-  return "a value left by pkgtool new to fill in: " + utf8.substr(std::string(vocabulary::kPlaceholderMark).size()) +
-         " (replace it, or remove the entry)";
+  std::string what = utf8.substr(std::string(vocabulary::kPlaceholderMark).size());
+  while (!what.empty() && what.front() == ' ') what.erase(0, 1);
+  return "a value left by pkgtool new to fill in: " + what + " (replace it, or remove the entry)";
 }
 
 void CheckManifest(const BuildManifest& manifest, std::vector<ManifestNote>& notes) {

@@ -234,6 +234,10 @@ int New(const std::vector<std::string>& args) {
       options.Name = value();
     } else if (arg == "--wizard") {
       options.Wizard = true;
+    } else if (arg == "--language") {
+      const std::string& code = value();
+      if (code != "en") throw UsageError{"--language: the kit has a language pack for en (English) only, not \"" + code + "\"", command};
+      options.Language = "English";
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw UsageError{"unknown option " + arg, command};
     } else if (options.Folder.empty()) {
@@ -243,6 +247,16 @@ int New(const std::vector<std::string>& args) {
     }
   }
   if (options.Folder.empty() || options.Output.empty()) throw UsageError{"new needs FOLDER and -o MANIFEST", command};
+  const std::filesystem::path toolFolder = pkgtool::OwnProgramFile().parent_path();
+  options.Schema = pkgtool::FindKitFile(toolFolder, "manifest.schema.json");
+  if (!options.Language.empty()) {
+    const std::filesystem::path pack = std::filesystem::path("languages") / (options.Language + ".ini");
+    options.LanguagePack = pkgtool::FindKitFile(toolFolder, pack);
+    if (!options.LanguagePack) {
+      throw pkgtool::IoError("the language pack " + pkgtool::PathText(pack) + " is not beside pkgtool (in its kit, or its "
+                             "build tree's folder)");
+    }
+  }
   pkgtool::StarterReport report;
   try {
     report = pkgtool::WriteStarterManifest(options);
@@ -253,6 +267,9 @@ int New(const std::vector<std::string>& args) {
   std::cout << "wrote " << pkgtool::PathText(options.Output) << " for \"" << report.ProductName << "\": " << report.Files
             << " files in " << report.Folders << " sub-folders"
             << (report.MainProgram.empty() ? std::string() : ", shortcuts to " + report.MainProgram) << "\n"
+            << (report.Placeholders == 0 ? std::string()
+                                         : "fill in the " + std::to_string(report.Placeholders) +
+                                               " values that begin with \"TODO:\" (or remove their entries), then\n")
             << "next: pkgtool build " << pkgtool::PathText(options.Output) << " -o "
             << pkgtool::PathText(options.Output.stem()) << "-setup.exe\n";
   return kOk;
