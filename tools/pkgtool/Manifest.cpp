@@ -682,6 +682,13 @@ ManifestError::ManifestError(std::vector<std::string> lines, std::vector<std::st
   if (!Lines.empty()) Problem = Lines.front();
 }
 
+namespace {
+
+// A manifest refused for one reason that is not about a field.
+ManifestError Rejected(const std::string& line) { return ManifestError(std::vector<std::string>{line}, {}); }
+
+}  // namespace
+
 BuildManifest LoadManifest(const std::filesystem::path& manifestFile, const ManifestOptions& options) {
   const std::string shown = PathText(manifestFile);
   std::string bytes;
@@ -689,10 +696,10 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile, const Mani
     std::ifstream stream(manifestFile, std::ios::binary);
     std::error_code error;
     if (!stream || std::filesystem::is_directory(manifestFile, error)) {
-      throw ManifestError({shown + ": cannot open the manifest"}, {});
+      throw Rejected(shown + ": cannot open the manifest");
     }
     bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-    if (stream.bad()) throw ManifestError({shown + ": cannot read the manifest"}, {});
+    if (stream.bad()) throw Rejected(shown + ": cannot read the manifest");
   }
   const ManifestPlace unplaced(shown, nullptr);
   std::size_t badOffset = 0;
@@ -700,13 +707,13 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile, const Mani
   try {
     text = ManifestText(bytes, badOffset);
   } catch (const ManifestError& error) {
-    throw ManifestError({ManifestPlace(shown, nullptr).At(PositionAt(bytes, badOffset)) + ": " + error.Problem}, {});
+    throw Rejected(ManifestPlace(shown, nullptr).At(PositionAt(bytes, badOffset)) + ": " + error.Problem);
   }
   JsonPositions positions;
   try {
     positions = JsonPositions::Scan(text);
   } catch (const JsonSyntaxError& error) {
-    throw ManifestError({unplaced.At(error.At) + ": not valid JSON: " + error.what()}, {});
+    throw Rejected(unplaced.At(error.At) + ": not valid JSON: " + error.what());
   }
   const ManifestPlace place(shown, &positions);
   Json document;
@@ -714,7 +721,7 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile, const Mani
     document = Json::parse(text);
   } catch (const Json::exception& error) {
     // The scan above takes in no more than the parser: this is text the two read differently.
-    throw ManifestError({unplaced.At(PositionAt(text, 0)) + ": not valid JSON: " + error.what()}, {});
+    throw Rejected(unplaced.At(PositionAt(text, 0)) + ": not valid JSON: " + error.what());
   }
 
   std::vector<ManifestNote> notes;
