@@ -260,6 +260,10 @@ void CheckComponents(Context& context) {
                                   std::to_string(files[index].FileType) +
                                   " the installer does not unpack for a component: give it FileType 3 (a support file in a "
                                   "folder of its own), or the component fails to start");
+    } else if (context.FindFile(component.FileName, true) < 0 && IsFullPath(component.FileName)) {
+      context.Warning(fileName, Quote(component.FileName) + " names no file of the package" +
+                                    DidYouMean(Utf8(component.FileName), context.FileNamesOfType(3)) +
+                                    ": the installer runs the program at that path on the user's machine, if there is one");
     } else {
       const int folded = context.FindFile(component.FileName, true);
       context.Error(fileName,
