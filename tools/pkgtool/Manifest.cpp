@@ -17,6 +17,7 @@
 #include "GbkConversion.h"
 #include "HostFiles.h"
 #include "JsonPositions.h"
+#include "ManifestCheckContext.h"
 #include "ManifestChecks.h"
 #include "ManifestVocabulary.h"
 #include "PlatformFiles.h"
@@ -333,7 +334,9 @@ std::vector<std::string> ReadPatterns(ObjectReader& entry, const std::string& ke
 // such a package passes every check here and fails on every machine. The rule is setup's own.
 void CheckRecordName(const format::TCOMPILE_FILE_DATA& file, const std::string& path, const std::string& what) {
   const std::string problem = FileRecordNameProblem(file.FileName, file.FileType);
-  if (!problem.empty()) throw ManifestError(path, what + "the installer refuses this record: " + GbkToUtf8(problem));
+  if (!problem.empty()) {
+    throw ManifestError(path, what + "the installer refuses this record: " + GbkToUtf8(problem) + checks::EscapeHint(file.FileName));
+  }
 }
 
 // A folder entry (FolderEntry.h) becomes its records, numbered later like the others.

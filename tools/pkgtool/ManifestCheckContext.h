@@ -19,6 +19,10 @@ std::string Utf8(const std::string& gbk);
 
 std::string Child(const std::string& path, const std::string& key);
 
+// For text holding a control character: the likely cause, a path written with single
+// backslashes, whose \b, \f, \n, \r or \t JSON reads as one ("" for other text).
+std::string EscapeHint(const std::string& text);
+
 class Context {
  public:
   Context(const BuildManifest& manifest, std::vector<ManifestNote>& notes) : manifest_(manifest), notes_(notes) {}

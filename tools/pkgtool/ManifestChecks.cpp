@@ -19,6 +19,15 @@ std::string Gbk(const std::string& utf8) { return Utf8ToGbk(utf8); }
 std::string Quote(const std::string& gbk) { return "“" + GbkToUtf8(gbk) + "”"; }
 std::string Child(const std::string& path, const std::string& key) { return path + "/" + key; }
 
+std::string EscapeHint(const std::string& text) {
+  for (char c : text) {
+    if (c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') {
+      return " (in JSON text a backslash before b, f, n, r or t is an escape: write each backslash of a path twice)";
+    }
+  }
+  return {};
+}
+
 int Context::FindFile(const std::string& gbkName, bool ignoreCase) const {
   const std::vector<format::TCOMPILE_FILE_DATA>& files = manifest_.Settings.Files;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -125,7 +134,7 @@ void CheckPieces(Context& context, const std::string& path, const std::string& g
     }
     const std::string problem = FileNameProblem(piece);
     if (!problem.empty()) {
-      context.Error(path, Quote(piece) + " cannot be a folder name: " + GbkToUtf8(problem));
+      context.Error(path, Quote(piece) + " cannot be a folder name: " + GbkToUtf8(problem) + EscapeHint(piece));
       return;
     }
   }
@@ -165,8 +174,10 @@ void CheckFolderSpec(Context& context, const std::string& path, const std::strin
       // "操作系统\默认安装目录" and the like: a misspelt prefix falls through to the system drive.
       const std::vector<std::string> pieces = SplitText(std::string(match.Rest), "\\");
       if (!pieces.empty()) {
+        // The words of the prefixes below 操作系统; a prefix misspelt by up to half its letters
+        // is far likelier than a folder so named at the root of the system drive.
         const std::string near =
-            ClosestName(GbkToUtf8(pieces.front()), {"默认安装文件夹", "Program Files", "Windows", "Documents and Settings"});
+            ClosestName(GbkToUtf8(pieces.front()), {"默认安装文件夹", "Program Files", "Windows", "Documents and Settings"}, 2);
         if (!near.empty()) {
           context.Error(path, quoted + " names a folder on the system drive (C:\\" + GbkToUtf8(pieces.front()) +
                                   ") (did you mean 操作系统\\" + near + "?)");
@@ -181,6 +192,13 @@ void CheckFolderSpec(Context& context, const std::string& path, const std::strin
       break;
     default:
       break;
+  }
+  // A prefix needs no backslash after it, so "操作系统\Program Files (x86)" is " (x86)" below
+  // Program Files.
+  if (!match.Rest.empty() && match.Rest.front() != '\\' && match.Base() != TFolderBase::SystemDrive) {
+    context.Warning(path, "the prefix " + Quote(match.Rule->Prefix) + " is followed by " +
+                              Quote(std::string(match.Rest.substr(0, gbk::Find(match.Rest, "\\")))) +
+                              " without a backslash: that text names a folder below the prefix's");
   }
   CheckPieces(context, path, std::string(match.Rest), "in a folder specification");
 }

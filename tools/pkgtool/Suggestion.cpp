@@ -37,7 +37,7 @@ std::size_t Distance(const std::vector<std::string>& a, const std::vector<std::s
 
 }  // namespace
 
-std::string ClosestName(const std::string& word, const std::vector<std::string>& known) {
+std::string ClosestName(const std::string& word, const std::vector<std::string>& known, std::size_t share) {
   const std::vector<std::string> letters = Characters(word);
   std::string best;
   std::size_t bestDistance = 0;
@@ -45,7 +45,7 @@ std::string ClosestName(const std::string& word, const std::vector<std::string>&
     if (name == word) continue;
     const std::vector<std::string> other = Characters(name);
     const std::size_t distance = Distance(letters, other);
-    const std::size_t limit = std::max<std::size_t>(1, std::max(letters.size(), other.size()) / 3);
+    const std::size_t limit = std::max<std::size_t>(1, std::max(letters.size(), other.size()) / share);
     if (distance <= limit && (best.empty() || distance < bestDistance)) {
       best = name;
       bestDistance = distance;
