@@ -96,7 +96,7 @@ TEST(FolderEntry, ExpandsToSortedFileAndFolderRecords) {
     std::uint8_t fileType;
     std::uint16_t flags;
   } expected[] = {
-      {2, "C:\\before.txt", "d", 0, 0},
+      {2, "C:\\before.txt", "操作系统\\默认安装文件夹", 0, 0},
       {1, "app\\app.exe", top, 0, 4},
       {3, "", top + "\\empty", 1, 0},
       {4, "", top + "\\lib", 1, 0},
@@ -119,8 +119,10 @@ TEST(FolderEntry, ExpandsToSortedFileAndFolderRecords) {
   }
   EXPECT_EQ(loaded.Settings.Files[1].FileDate, 45432 + 8.5 / 24);
   ASSERT_EQ(loaded.Warnings.size(), 2u);
-  EXPECT_EQ(loaded.Warnings[0], "/Files/1/Folder: skipped lib-link: a link, not followed");
-  EXPECT_EQ(loaded.Warnings[1], "/Files/1/Folder: skipped link.exe: a link, not followed");
+  const std::string place = (folder / "m.json").string() + ":";
+  for (const std::string& warning : loaded.Warnings) EXPECT_EQ(warning.substr(0, place.size()), place) << warning;
+  EXPECT_NE(loaded.Warnings[0].find(": warning: /Files/1/Folder: skipped lib-link: a link, not followed"), std::string::npos);
+  EXPECT_NE(loaded.Warnings[1].find(": warning: /Files/1/Folder: skipped link.exe: a link, not followed"), std::string::npos);
 }
 
 TEST(FolderEntry, IncludePatternsPickFilesAndKeepEveryFolder) {

@@ -152,7 +152,10 @@ TEST(ModulePrimer, FewOrLargeFilesGetNone) {
       WriteFile(folder / "src" / name, format_test::WordBytes(c.size, n));
       files.push_back({{"FileName", "D:\\a\\" + name}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "src/" + name}});
     }
-    const json manifest = {{"UninstallKey", "6F1D2C3B-8A4E-4F5A-9B6C-7D8E9F0A1B2C"}, {"Files", files}, {"Modules", json::object()}};
+    const json manifest = {{"UninstallKey", "6F1D2C3B-8A4E-4F5A-9B6C-7D8E9F0A1B2C"},
+                           {"Settings", pkgtool_test::InstallFolderSettings()},
+                           {"Files", files},
+                           {"Modules", json::object()}};
     pkgtool_test::WriteText(folder / "m.json", manifest.dump());
     EXPECT_TRUE(pkgtool::ChoosePrimer(pkgtool::LoadManifest(folder / "m.json")).empty());
   }
