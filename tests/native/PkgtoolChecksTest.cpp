@@ -218,7 +218,7 @@ TEST_F(Checks, EachMistakeIsReportedWhereItIs) {
        "“licence-utf8.txt” is UTF-8 without a byte-order mark; the installer reads such a file as GBK and would show it "
        "garbled: save it as UTF-8 with a byte-order mark"},
       {"an agreement page without its file", "Settings", R"({"Section": "安装协议", "Key": "", "Value": "", "Kind": 3})", "", "",
-       "/Settings", R"("Settings")", true, "the page 安装协议 is listed, but 安装协议/协议文件 names no file: the page would be blank"},
+       "/Settings", R"("Settings")", false, "the page 安装协议 is listed, but 安装协议/协议文件 names no file: the page would be blank"},
       {"a finish action without its file", "Settings", R"({"Section": "安装结束", "Key": "启动应用程序", "Value": "运行", "Kind": 1})",
        "", "", "/Settings/6/Value", "", true, "needs a caption, a comma and the file"},
       {"a finish action naming no packed file", "Settings",

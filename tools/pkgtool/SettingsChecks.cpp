@@ -398,7 +398,7 @@ void CheckWholeSettings(Context& context) {
   for (const auto& need : pageFiles) {
     int index = -1;
     if (context.PageListed(need.page) && context.Setting(need.page, need.key, &index).empty()) {
-      context.Error(index < 0 ? "/Settings" : "/Settings/" + std::to_string(index) + "/Value",
+      context.Warning(index < 0 ? "/Settings" : "/Settings/" + std::to_string(index) + "/Value",
                     std::string("the page ") + need.page + " is listed, but " + need.page + "/" + need.key +
                         " names no file: the page would be blank");
     }
