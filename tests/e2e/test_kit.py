@@ -110,7 +110,7 @@ class Kit(harness.E2ETestCase):
         self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
 
         # Step 4: it installs what it describes.
-        installed = self.install(app / "out" / "app-setup.exe")
+        installed = self.install(app / "out" / "app-setup.exe", "/S", "/LOG=C:\\setup.log")
         self.assertEqual(installed.exit_code, 0, installed.output)
         folder = harness.PROGRAM_FILES + "\\示例程序"
         self.assertEqual(installed.host(folder + "\\示例程序.exe").read_bytes(), (DEMO / "files" / "notepad.exe").read_bytes())
@@ -120,9 +120,9 @@ class Kit(harness.E2ETestCase):
         self.assertEqual(values["InstallDir"][1], folder)
         entry = installed.registry(UNINSTALL_LIST + manifest["UninstallKey"])
         self.assertEqual(entry["UninstallString"][1], '"' + folder + '\\卸载 示例程序.exe"')
-        ran = [p for p in installed.prefix.rglob("vc_redist.x86.exe.ran")]
-        self.assertEqual(len(ran), 1, "the component program did not run")
-        self.assertEqual(ran[0].parent.name, "vcrt")
+        # The component ran from its own folder, named after its FileName's, and ended well.
+        log = installed.host("C:\\setup.log").read_text(encoding="utf-8")
+        self.assertRegex(log, r"已结束：[^\n]*\\vcrt\\vc_redist\.x86\.exe，退出代码 0")
 
 
 if __name__ == "__main__":

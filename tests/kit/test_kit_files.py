@@ -113,10 +113,16 @@ class KitFiles(unittest.TestCase):
                 used |= set(re.findall(r'"(0[0-9]{2})"', source.read_text(encoding="utf-8")))
         text = (KIT / "languages" / "English.ini").read_text(encoding="utf-8")
         sections = re.split(r"^\[([^\]]+)\]\s*$", text, flags=re.M)
-        self.assertEqual(sections[1::2], ["Language", "English"])
-        languages = dict(line.split("=", 1) for line in sections[2].split("\n") if "=" in line)
-        self.assertEqual(languages, {"中文简体": "中文简体", "English": "English"})
-        texts = dict(line.split("=", 1) for line in sections[4].split("\n") if "=" in line)
+        self.assertEqual(sections[1::2], ["Language", "中文简体", "English"])
+
+        def lines(section):
+            return dict(line.split("=", 1) for line in section.split("\n") if "=" in line and not line.startswith(";"))
+
+        self.assertEqual(lines(sections[2]), {"中文简体": "中文简体", "English": "English"})
+        # 中文简体 gives the language dialog back its own texts, the built-in ones.
+        self.assertEqual(lines(sections[4]), {"040": "取消(&C)", "052": "语言选择",
+                                              "053": "请选择安装向导在安装设置过程中，所显示的语言类型。", "058": "确定(&O)"})
+        texts = lines(sections[6])
         self.assertEqual(sorted(used - set(texts)), [], "codes without an English text")
         self.assertEqual(sorted(set(texts) - used), [], "English texts of codes nothing uses")
         for code, english in texts.items():

@@ -278,8 +278,8 @@ void CheckLanguages(Context& context, const std::string& path, const std::string
   for (const std::string& name : names) {
     if (Equal(name, "中文简体") && ini.ReadString("Language", name, "").empty()) {
       context.Error(path, "the language pack lists no 中文简体 in its section [Language]: after another language, choosing "
-                          "中文简体 would keep that language's texts (a line 中文简体=中文简体 and no such section gives the "
-                          "built-in texts)");
+                          "中文简体 would keep that language's texts (list it with a section of the language dialog's "
+                          "Chinese texts, as the kit's languages/English.ini does)");
     } else if (ini.ReadString("Language", name, "").empty()) {
       context.Error(path, Quote(name) + " is not listed in the language pack's section [Language] (" + PathText(source) +
                               "): the wizard would show the built-in texts");
