@@ -19,11 +19,14 @@ namespace {
 bool Has(const TCOMPILE_FILE_DATA& file, std::uint16_t flag) { return (file.Flags & flag) != 0; }
 
 void LogInstallChoices(const TINSTALL_PROCESS_PARMS& parms) {
-  runlog::Write("安装文件夹：" + parms.InstallDir);
-  runlog::Write("开始菜单文件夹：" + parms.StartMenuFolder + (parms.StartMenuIcons ? "" : "（不创建开始菜单快捷方式）"));
-  runlog::Write(std::string("桌面快捷方式：") + (parms.DesktopIcon ? "是" : "否") + "；快速启动栏快捷方式：" +
-                (parms.QuickLaunchIcon ? "是" : "否"));
-  runlog::Write("组件：" + (parms.Components.empty() ? std::string("（无）") : parms.Components));
+  runlog::Step("choices", parms.InstallDir, "", "安装文件夹：" + parms.InstallDir);
+  runlog::Step("choices", parms.StartMenuFolder, "",
+               "开始菜单文件夹：" + parms.StartMenuFolder + (parms.StartMenuIcons ? "" : "（不创建开始菜单快捷方式）"));
+  runlog::Step("choices", "", "",
+               std::string("桌面快捷方式：") + (parms.DesktopIcon ? "是" : "否") + "；快速启动栏快捷方式：" +
+                   (parms.QuickLaunchIcon ? "是" : "否"));
+  runlog::Step("choices", parms.Components, "",
+               "组件：" + (parms.Components.empty() ? std::string("（无）") : parms.Components));
 }
 
 // The data source of the run: the first data volume in disc mode, else the package stream.
@@ -120,19 +123,24 @@ void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
     bool eligible = MatchesOSFilter(file.OSVersions, version);
     bool install = Has(file, format::CFF_OVERWRITE) ? eligible : eligible && !FileExists(file.FileName);
     if (!install) {
-      runlog::Write((eligible ? "跳过（文件已存在，不覆盖）：" : "跳过（不用于此 Windows 版本）：") + file.FileName);
+      runlog::Step("file", file.FileName, "skipped",
+                   (eligible ? "跳过（文件已存在，不覆盖）：" : "跳过（不用于此 Windows 版本）：") + file.FileName);
       continue;
     }
     TFileResult result = TFileResult::Skipped;
     try {
       result = InstallFile(file, source);
     } catch (const std::exception& error) {
-      runlog::Write("失败：" + file.FileName + "：" + error.what());
+      runlog::Step("file", file.FileName, "failed", "失败：" + file.FileName + "：" + error.what());
       throw;
     }
     FFinishedFiles[index] = result == TFileResult::InstalledAndFinished;
     // A skipped file is recorded all the same: it is the package's file at its place.
-    if (result != TFileResult::Skipped) runlog::Write("已安装：" + file.FileName + "（" + std::to_string(file.FileSize) + " 字节）");
+    if (result != TFileResult::Skipped) {
+      runlog::Step("file", file.FileName, "installed",
+                   "已安装：" + file.FileName + "（" + std::to_string(file.FileSize) + " 字节）");
+      FUnsLib->CountInstalledBytes(static_cast<std::uint64_t>(file.FileSize));
+    }
     FUnsLib->AddFile(file.FileName, file.Flags, format::uns_kind::kFile);
   }
 }
@@ -141,7 +149,8 @@ void TInstallWizard::WriteRegistryValues() {
   for (TCOMPILE_REG_DATA& record : FInfo->FRegList) {
     WriteRegValue(record);
     // The key and the name only: the data may be a password.
-    runlog::Write(record.ValueName.empty() ? "注册表键：" + record.KeyPath : "注册表值：" + record.KeyPath + "\\" + record.ValueName);
+    const std::string item = record.ValueName.empty() ? record.KeyPath : record.KeyPath + "\\" + record.ValueName;
+    runlog::Step("registry", item, "done", (record.ValueName.empty() ? "注册表键：" : "注册表值：") + item);
     FUnsLib->AddReg(record.KeyPath, record.ValueName);
   }
 }
@@ -180,9 +189,9 @@ void TInstallWizard::FinishActions(const TCOMPILE_FILE_DATA& file) {
   if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, true);
   if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, true);
   if (Has(file, format::CFF_EXECUTE)) {
-    runlog::Write("启动：" + file.FileName);
+    runlog::Step("program", file.FileName, "started", "启动：" + file.FileName);
     const DWORD exitCode = RunFile(file.FileName, "");
-    runlog::Write("已结束：" + file.FileName + "，退出代码 " + std::to_string(exitCode));
+    runlog::Step("program", file.FileName, "ended", "已结束：" + file.FileName + "，退出代码 " + std::to_string(exitCode));
   }
   if (Has(file, format::CFF_REGFILE)) ImportRegFile(file.FileName);
 }
@@ -199,6 +208,7 @@ void TInstallWizard::WriteUninstaller() {
   // Administrators start the uninstaller; only they may change it, whatever its folder allows.
   win32::TAdminOnlySecurity security(false);
   WriteFileReplacing(uninstaller, format::ByteView(FUninstallerImage), security.Attributes());
+  FUnsLib->CountInstalledBytes(FUninstallerImage.size());
 
   // The shortcut speaks the chosen language: its text 067 replaces the word "卸载" when the
   // language has one (without it the name would lose its word and keep a leading blank).
@@ -212,5 +222,5 @@ void TInstallWizard::WriteUninstaller() {
                              FParms.InstallDir);
   if (!FLanguage.empty()) FUnsLib->SetTexts(WriteCommaList(FTexts));
   FUnsLib->SaveToFile(log);
-  runlog::Write("卸载程序：" + uninstaller + "；卸载日志：" + log);
+  runlog::Step("uninstaller", uninstaller, "written", "卸载程序：" + uninstaller + "；卸载日志：" + log);
 }

@@ -31,6 +31,10 @@ struct PackedFile {
 
 PackedFile SupportFile(std::uint32_t fileNo, format::file_type::FileType type, const std::string& buildPath, const std::string& text);
 
+// The UninstallKey of the test's packages: one per test, since the tests of a program run side by
+// side in one prefix and two setups of one key keep each other out (SetupMutex.h).
+std::string TestUninstallKey();
+
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);

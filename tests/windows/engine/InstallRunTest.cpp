@@ -459,7 +459,7 @@ TEST_F(InstallRun, UninstallerLogAndShortcutNameFollowTheLanguage) {
     std::string log = ReadFileText(app + "bin\\卸载 产品.log");
     format::UninstallLog parsed = format::ReadUninstallLog(format::ByteView(log));
     EXPECT_EQ(parsed.Head.ProductName, "产品");
-    EXPECT_EQ(parsed.Head.UninstallKey, "0A1B2C3D-0000-1111-2222-333344445555");
+    EXPECT_EQ(parsed.Head.UninstallKey, TestUninstallKey());
     EXPECT_EQ(parsed.LangTexts, c.texts);
     bool shortcutLogged = false;
     for (const auto& entry : parsed.Files) {
