@@ -612,7 +612,7 @@ BuildManifest ReadDocument(const Json& document, const std::filesystem::path& ma
     }
   }
   CheckUninstallKey(settings);
-  root.Find("$schema");
+  root.Text("$schema");  // for editors: only its type is checked
   root.Finish();
   return manifest;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The build manifest: a JSON description of a package, using the record and field names of the
-// package format. All text is UTF-8 and is stored as GBK.
+// package format. All text is UTF-8 and is stored as GBK. The vocabulary (ManifestVocabulary.h)
+// describes every object and field below; the reader takes them from there.
 //
 // {
+//   "$schema":    "manifest.schema.json"                   for editors; ignored
 //   "UninstallKey": "0C2A1F7E-...",                       the settings head's UninstallKey
 //   "Settings":   [{"Section", "Key", "Value", "Kind"}],
 //   "Files":      [{"FileName", "DestDir", "OSVersions", "FileType", "Flags", "FileDate",
