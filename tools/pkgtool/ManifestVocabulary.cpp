@@ -1,5 +1,8 @@
 #include "ManifestVocabulary.h"
 
+#include "GbkConversion.h"
+#include "text/FolderSpec.h"
+
 namespace pkgtool::vocabulary {
 
 namespace {
@@ -489,18 +492,33 @@ const KeySpec* FindKey(const std::string& section, const std::string& key) {
 }
 
 const std::vector<WordSpec>& FolderPrefixes() {
-  static const std::vector<WordSpec> words = {
-      {"操作系统\\默认安装文件夹", "the install folder the user chose (or 默认安装路径)"},
-      {"操作系统\\Program Files", "%PROGRAMFILES%"},
-      {"操作系统\\Windows", "%WINDIR%"},
-      {"操作系统\\Documents and Settings\\登录用户\\Local Settings\\Application Data", "%APPDATA% (the roaming application data, whatever the words say)"},
-      {"操作系统\\Documents and Settings\\All Users", "%ALLUSERSPROFILE%"},
-      {"指定安装位置\\", "nothing: a full path follows (\"指定安装位置\\D:\\Data\")"},
-      {"操作系统\\Documents and Settings\\登录用户\\Local Settings\\Temp", "%TEMP%"},
-      {"操作系统\\Documents and Settings\\登录用户", "%USERPROFILE%"},
-      {"操作系统", "%SYSTEMDRIVE% (C:)"},
-  };
-  return words;
+  // The prefixes themselves are the installer's own table (text/FolderSpec.h).
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> utf8;
+    for (const TFolderPrefix& prefix : kFolderPrefixes) utf8.push_back(GbkToUtf8(prefix.Prefix));
+    return utf8;
+  }();
+  static const std::vector<WordSpec> prefixes = [] {
+    std::vector<WordSpec> list;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const char* meaning = "";
+      switch (kFolderPrefixes[i].Base) {
+        case TFolderBase::InstallDir: meaning = "the install folder the user chose (or 默认安装路径)"; break;
+        case TFolderBase::ProgramFiles: meaning = "%PROGRAMFILES%"; break;
+        case TFolderBase::Windows: meaning = "%WINDIR%"; break;
+        case TFolderBase::AppData: meaning = "%APPDATA% (the roaming application data, whatever the words say)"; break;
+        case TFolderBase::AllUsers: meaning = "%ALLUSERSPROFILE%"; break;
+        case TFolderBase::Fixed: meaning = "nothing: a full path follows (\"指定安装位置\\D:\\Data\")"; break;
+        case TFolderBase::Temp: meaning = "%TEMP%"; break;
+        case TFolderBase::UserProfile: meaning = "%USERPROFILE%"; break;
+        case TFolderBase::SystemDrive: meaning = "%SYSTEMDRIVE% (C:)"; break;
+        case TFolderBase::None: break;
+      }
+      list.push_back({words[i].c_str(), meaning});
+    }
+    return list;
+  }();
+  return prefixes;
 }
 
 const std::vector<WordSpec>& LocationWords() {
