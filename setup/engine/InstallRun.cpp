@@ -48,6 +48,7 @@ void TInstallWizard::RunInstall() {
   if (format::IsMethod(FTrailer.Method, format::ChunkMethod::Module)) FZipDLL->LoadDecompressor(FDecompressorFile);
   ResolveTargets();
   ProtectCreatedFolders();
+  DetectEarlierInstallation();
   RunComponents(0);
   PrepareReplacedFiles();
   {
@@ -211,6 +212,8 @@ void TInstallWizard::WriteUninstaller() {
                              FInfo->GetAuthorWebsite(), FInfo->GetAuthorName(), FInfo->FHead.UninstallKey,
                              FParms.InstallDir);
   if (!FLanguage.empty()) FUnsLib->SetTexts(WriteCommaList(FTexts));
+  // One log for both versions: the uninstaller then removes what either installed.
+  if (FEarlier) MergeEarlierLog(*FEarlier, uninstaller, FUnsLib->FFileList, FUnsLib->FRegList);
   FUnsLib->SaveToFile(log);
   runlog::Write("卸载程序：" + uninstaller + "；卸载日志：" + log);
 }

@@ -7,10 +7,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/CustomInstallWizard.h"
+#include "engine/LogMerge.h"
 #include "engine/Sysfunc.h"
 #include "engine/UnsLib.h"
 #include "win32/HeldFile.h"
@@ -85,6 +87,11 @@ class TInstallWizard : public TCustomInstallWizard {
   void WriteUninstaller();
   // The install folder and the uninstaller's, which the recorder creates admin-only (UnsLib.h).
   void ProtectCreatedFolders();
+  // Finds the earlier installation of the package's UninstallKey and reads its log for the merge
+  // (EarlierInstallation.cpp): FEarlier, or nothing when there is none or its log cannot be used
+  // (missing, unreadable, damaged, changeable by others, another product's), which only the run's
+  // log tells. Never throws but std::bad_alloc.
+  void DetectEarlierInstallation();
   // Undoes an existing destination's registration as its flags say, when setup can vouch for it.
   void UnregisterExisting(const TCOMPILE_FILE_DATA& file);
   // What a file's flags do after the copy (Run value, registration, start, import), when setup
@@ -173,6 +180,8 @@ class TInstallWizard : public TCustomInstallWizard {
   std::vector<TLeftOutAction> FLeftOutActions;
 
   std::unique_ptr<TUnsLib> FUnsLib;
+  // The installation this run goes over, whose log WriteUninstaller merges into its own.
+  std::optional<TEarlierInstallation> FEarlier;
   TOSVersion FOSVersion;
   bool FInstalled = false;
   // Destination files the run left as they were: in use, or the new copy could not take their name.
