@@ -12,7 +12,6 @@
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
-#include "win32/LoadedModule.h"
 #include "win32/PathLinks.h"
 #include "win32/RegistryRoots.h"
 #include "win32/WriteTrust.h"
@@ -21,7 +20,6 @@ namespace win32 {
 
 namespace {
 
-constexpr int kCommonAppData = 0x0023;  // CSIDL_COMMON_APPDATA; shell32's header is not included
 constexpr const char* kFolderName = "SetupUndo";
 
 using format::TUndoAction;
@@ -120,28 +118,45 @@ class TReplay {
       Fail("无法恢复“" + entry.Path + "”（原文件保存在“" + entry.Backup + "”）", GetLastError());
       return;
     }
+    // Two names of one file (the run kept the old file but never replaced it): a rename between
+    // them may leave both, as on Unix, where Wine runs.
+    if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      SetFileAttributesW(backup.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(backup.c_str());
+    }
     SetState(entry.Path, entry.Times);
   }
 
+  // Only what differs is set: a time the file system keeps finer than Windows' 100 ns would lose
+  // its last digits, and Wine would store attributes it had not stored before.
   void SetState(const std::string& path, const format::TUndoTimes& times) {
     if (Linked(path)) return;
     const std::wstring wide = wintext::ToWide(path);
-    const DWORD current = GetFileAttributesW(wide.c_str());
-    if (current == INVALID_FILE_ATTRIBUTES) return;  // gone: nothing to set
+    WIN32_FILE_ATTRIBUTE_DATA current{};
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &current)) return;  // gone: nothing to set
+    const auto differs = [](std::uint64_t wanted, const FILETIME& now) {
+      return wanted != 0 && wanted != ((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+    };
+    const bool creation = differs(times.Creation, current.ftCreationTime);
+    const bool access = differs(times.LastAccess, current.ftLastAccessTime);
+    const bool write = differs(times.LastWrite, current.ftLastWriteTime);
     // The times first: a read-only file still lets its times be written, but clearing the
     // attribute for them would be a change of its own.
-    {
+    if (creation || write) {
       UniqueHandle item(CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
       if (item.Valid()) {
-        const FILETIME creation = Time(times.Creation), access = Time(times.LastAccess), write = Time(times.LastWrite);
-        SetFileTime(item.Get(), times.Creation != 0 ? &creation : nullptr, times.LastAccess != 0 ? &access : nullptr,
-                    times.LastWrite != 0 ? &write : nullptr);
+        const FILETIME c = Time(times.Creation), a = Time(times.LastAccess), w = Time(times.LastWrite);
+        SetFileTime(item.Get(), creation ? &c : nullptr, access ? &a : nullptr, write ? &w : nullptr);
       }
     }
-    DWORD attributes = times.Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
+    const DWORD kept = ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
+    DWORD attributes = times.Attributes & kept;
     if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+    DWORD now = current.dwFileAttributes & kept;
+    if (now == 0) now = FILE_ATTRIBUTE_NORMAL;
+    if (attributes == now) return;
     if (!SetFileAttributesW(wide.c_str(), attributes)) Fail("无法恢复“" + path + "”的属性", GetLastError());
   }
 
@@ -297,18 +312,36 @@ TRead ReadRecord(const std::string& path, UniqueHandle& file, format::Bytes& byt
 }  // namespace
 
 std::string UndoRecordFolder() {
-  using FolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-  // Loaded from the system folder: the uninstaller imports nothing of shell32 (see its main.cpp).
-  static const FolderPathFunction folderPath = reinterpret_cast<FolderPathFunction>(reinterpret_cast<void*>(
-      GetProcAddress(LoadSystemLibrary(L"shell32.dll").Release(), "SHGetFolderPathW")));
-  wchar_t path[MAX_PATH] = {};
-  if (folderPath == nullptr || folderPath(nullptr, kCommonAppData, nullptr, 0, path) != S_OK || path[0] == L'\0') {
-    return std::string();
+  // Read from the registry where Windows keeps it, rather than asked of shell32: loading that
+  // brings the window and COM libraries into a run that shows nothing.
+  const struct {
+    const wchar_t* key;
+    const wchar_t* value;
+  } places[] = {
+      {L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList", L"ProgramData"},  // Windows Vista on
+      {L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", L"Common AppData"},
+  };
+  for (const auto& place : places) {
+    UniqueRegKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, place.key, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) continue;
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof value - sizeof(wchar_t);
+    DWORD type = 0;
+    if (RegQueryValueExW(key.Get(), place.value, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ)) {
+      continue;
+    }
+    wchar_t expanded[MAX_PATH] = {};
+    const DWORD length = ExpandEnvironmentStringsW(value, expanded, MAX_PATH);
+    if (length == 0 || length > MAX_PATH || expanded[0] == L'\0') continue;
+    std::string gbk;
+    // A folder GBK cannot name exactly is no place to find a record again.
+    if (!wintext::ToGbkExact(expanded, gbk)) continue;
+    if (EndsWithBackslash(gbk)) gbk.pop_back();
+    return JoinPath(gbk, kFolderName);
   }
-  std::string gbk;
-  // A folder GBK cannot name exactly is no place to find a record again.
-  if (!wintext::ToGbkExact(path, gbk)) return std::string();
-  return JoinPath(gbk, kFolderName);
+  return std::string();
 }
 
 std::string UndoRecordPath(const std::string& folder, const std::string& uninstallKey) {
@@ -332,24 +365,8 @@ std::string UndoRecordPath(const std::string& folder, const std::string& uninsta
   return JoinPath(folder, name + ".undo");
 }
 
-TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninstallKey) {
+TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey) {
   TUndoOutcome outcome;
-  UniqueHandle file;
-  format::Bytes bytes;
-  std::string problem;
-  switch (ReadRecord(path, file, bytes, problem)) {
-    case TRead::Missing:
-      return outcome;
-    case TRead::Busy:
-      outcome.Result = TUndoOutcome::TResult::Busy;
-      return outcome;
-    case TRead::Failed:
-      outcome.Result = TUndoOutcome::TResult::Refused;
-      outcome.Refusal = problem;
-      return outcome;
-    case TRead::Read:
-      break;
-  }
   format::TUndoRecord record;
   try {
     record = format::ReadUndoRecord(format::ByteView(bytes));
@@ -380,20 +397,51 @@ TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninst
   outcome.Problems = std::move(replay.Problems);
   if (!outcome.Problems.empty()) {
     outcome.Result = TUndoOutcome::TResult::Incomplete;
-    return outcome;
+  } else {
+    outcome.Result = record.Committed ? TUndoOutcome::TResult::Finished : TUndoOutcome::TResult::RolledBack;
   }
-  outcome.Result = record.Committed ? TUndoOutcome::TResult::Finished : TUndoOutcome::TResult::RolledBack;
-  file.Reset();
+  return outcome;
+}
+
+bool DeleteUndoRecord(const std::string& path, TUndoOutcome& outcome) {
   const std::wstring widePath = wintext::ToWide(path);
   SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!DeleteFileW(widePath.c_str()) && !Gone(GetLastError())) {
     outcome.Problems.push_back("无法删除撤销记录“" + path + "”：" + ErrorText(GetLastError()));
     outcome.Result = TUndoOutcome::TResult::Incomplete;
-    return outcome;
+    return false;
   }
   std::string folder = ExtractFilePath(path);
   if (EndsWithBackslash(folder)) folder.pop_back();
   if (gbk::EqualsIgnoreAsciiCase(folder, UndoRecordFolder())) RemoveDirectoryW(wintext::ToWide(folder).c_str());
+  return true;
+}
+
+TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninstallKey) {
+  TUndoOutcome outcome;
+  UniqueHandle file;
+  format::Bytes bytes;
+  std::string problem;
+  switch (ReadRecord(path, file, bytes, problem)) {
+    case TRead::Missing:
+      return outcome;
+    case TRead::Busy:
+      outcome.Result = TUndoOutcome::TResult::Busy;
+      return outcome;
+    case TRead::Failed:
+      outcome.Result = TUndoOutcome::TResult::Refused;
+      outcome.Refusal = problem;
+      return outcome;
+    case TRead::Read:
+      break;
+  }
+  // Held while it is replayed: nobody changes it meanwhile.
+  outcome = ReplayUndoBytes(bytes, uninstallKey);
+  if (outcome.Result != TUndoOutcome::TResult::RolledBack && outcome.Result != TUndoOutcome::TResult::Finished) {
+    return outcome;
+  }
+  file.Reset();
+  DeleteUndoRecord(path, outcome);
   return outcome;
 }
 

@@ -8,6 +8,7 @@
 // administrators can change or replace it (win32/WriteTrust.h), and nothing is done through a
 // link found on a path the record names (win32/PathLinks.h).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ struct TUndoOutcome {
 // see other registry views) wrote, is left as it is: Refused. When every step succeeded the record
 // is deleted, and its folder when that is left empty. Never throws but std::bad_alloc.
 TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninstallKey);
+
+// The replay of a record's bytes alone, for the run that wrote it and read it back through the
+// handle it kept the record open by (nobody else could change it meanwhile): the same checks of
+// what the record holds and the same steps, but the record is not deleted; DeleteUndoRecord does
+// that once the run has closed it.
+TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey);
+// Deletes a replayed record, and its folder when that is the undo folder and left empty. False,
+// with the problem added to `outcome` (which becomes Incomplete), when the record stays.
+bool DeleteUndoRecord(const std::string& path, TUndoOutcome& outcome);
 
 // The outcome in words for a message or a log (GBK): what was done, what could not be undone.
 std::string UndoOutcomeText(const TUndoOutcome& outcome, const std::string& path);

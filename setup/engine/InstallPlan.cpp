@@ -9,11 +9,6 @@
 
 namespace {
 
-// Windows' FILE_ATTRIBUTE_ARCHIVE and FILE_ATTRIBUTE_NORMAL: resetting a file to normal changes
-// nothing else worth keeping when it had no other attribute (the archive bit Windows sets anew on
-// every write, and Wine reports it for every file).
-constexpr std::uint32_t kPlainAttributes = 0x20 | 0x80;
-
 // What the run will have done to a destination by the time a record of it comes.
 struct TDestinationRun {
   bool Exists = false;
@@ -123,9 +118,10 @@ TInstallPlan PlanInstall(const std::vector<format::TCOMPILE_FILE_DATA>& files, c
       case TFileAction::Replace:
         if (original) {
           record.Undo = kRestoreContent;
-          // The Prepare steps reset its attributes before the copy; the old content comes back with
-          // its attributes, but a run stopped in between must find them too.
-          if (!run.StateKept && (record.Before.Times.Attributes & ~kPlainAttributes) != 0) record.Undo |= kRestoreState;
+          // The Prepare steps reset its attributes before the copy, and a file left in use gets its
+          // attributes and date from FinishFiles: the old content comes back with its state, but
+          // in both cases there is no copy to bring back.
+          if (!run.StateKept) record.Undo |= kRestoreState;
         }
         run.ContentKept = true;
         break;

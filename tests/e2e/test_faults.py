@@ -47,7 +47,7 @@ class Faults(harness.E2ETestCase):
         (prefix / "dosdevices" / f"{letter}:").symlink_to(f"../drive_{letter}")
 
     @unittest.skipUnless(can_mount(), "mounting a small disk needs root")
-    def test_a_full_disk_stops_at_the_failed_write_and_keeps_the_old_file(self):
+    def test_a_full_disk_stops_at_the_failed_write_and_leaves_the_folder_as_it_was(self):
         # Random bytes do not shrink: the second file cannot fit on the drive.
         too_big = random.Random(7).randbytes(DISK_SIZE + 1024 * 1024)
         pkg = self.package()
@@ -69,10 +69,10 @@ class Faults(harness.E2ETestCase):
         installed = self.install(pkg.build(method=0), "/S", prepare=prepare)
         self.assertEqual(installed.exit_code, FAILED, installed.output)
         self.assertIn("无法安装文件“Q:\\App\\big.bin”", installed.output)
+        # The file installed before the failed write is taken away again; the old one stays.
         app = installed.host("Q:\\App")
         self.assertEqual((app / "big.bin").read_bytes(), b"the older version")
-        self.assertEqual((app / "first.txt").read_bytes(), b"fits")
-        self.assertEqual(sorted(p.name for p in app.iterdir()), ["big.bin", "first.txt"])
+        self.assertEqual(sorted(p.name for p in app.iterdir()), ["big.bin"])
         temp = installed.host("%USERPROFILE%\\Temp")
         self.assertEqual(sorted(p.name for p in temp.iterdir()) if temp.is_dir() else [], temp_before["names"])
 

@@ -56,11 +56,9 @@ TEST(InstallPlan, EachRecordsActionAndWhatItsUndoNeeds) {
   } cases[] = {
       {"new file", Record("C:\\A\\new.dll", kOverwrite), "", TFileAction::Create, kDeleteCreated},
       {"new file without overwrite", Record("C:\\A\\new.dll"), "", TFileAction::Create, kDeleteCreated},
-      {"existing file with overwrite", Record("C:\\A\\a.dll", kOverwrite), "file", TFileAction::Replace,
-       kRestoreContent},
-      // The Prepare steps reset a read-only file before the copy: that is kept as well.
-      {"existing read-only file with overwrite", Record("C:\\A\\a.dll", kOverwrite), "read-only",
-       TFileAction::Replace, kRestoreContent | kRestoreState},
+      // The Prepare steps reset it before the copy: its state is kept as well.
+      {"existing file with overwrite", Record("C:\\A\\a.dll", kOverwrite), "read-only", TFileAction::Replace,
+       kRestoreContent | kRestoreState},
       // Left, but reset and given its attributes and date.
       {"existing file without overwrite", Record("C:\\A\\a.dll"), "file", TFileAction::Keep, kRestoreState},
       {"OS filter leaves it out", Record("C:\\A\\xp.dll", kOverwrite, "5.1"), "", TFileAction::SkipForOS, kNothing},

@@ -50,7 +50,13 @@ class EngineTest : public testing::Test {
   // A new engine, the one Engine() returns.
   TInstallWizard& NewEngine();
 
+  // Registry and shortcut records the next package carries besides its files.
+  std::vector<format::TCOMPILE_REG_DATA> registryRecords;
+  std::vector<format::TCOMPILE_SHOTCUT_DATA> shortcutRecords;
   std::string folder;  // the test's own folder, with trailing backslash
+  // The package's UninstallKey, the test's own: tests run side by side in one prefix, and an
+  // installation of the same key is an earlier version of the product.
+  std::string uninstallKey;
   std::unique_ptr<TInstallWizard> engine;
   struct Box {
     std::string Text, Caption;

@@ -430,15 +430,19 @@ TEST_F(InstallRun, UninstallerLogAndShortcutNameFollowTheLanguage) {
     std::string log = ReadFileText(app + "bin\\卸载 产品.log");
     format::UninstallLog parsed = format::ReadUninstallLog(format::ByteView(log));
     EXPECT_EQ(parsed.Head.ProductName, "产品");
-    EXPECT_EQ(parsed.Head.UninstallKey, "0A1B2C3D-0000-1111-2222-333344445555");
+    EXPECT_EQ(parsed.Head.UninstallKey, uninstallKey);
     EXPECT_EQ(parsed.LangTexts, c.texts);
     bool shortcutLogged = false;
     for (const auto& entry : parsed.Files) {
       shortcutLogged = shortcutLogged || ExtractFileName(entry.FileName) == c.shortcut + ".lnk";
     }
     EXPECT_TRUE(shortcutLogged) << c.shortcut;
-    // The uninstaller and its log are not in the log.
-    for (const auto& entry : parsed.Files) EXPECT_EQ(entry.FileName.find(".log"), std::string::npos);
+    // The uninstaller and its log are not in the log. (The cases share one uninstall key: from the
+    // second on, the earlier case's uninstaller and log, elsewhere, are entries of the merged log.)
+    for (const auto& entry : parsed.Files) {
+      EXPECT_NE(entry.FileName, app + "bin\\卸载 产品.log");
+      EXPECT_NE(entry.FileName, app + "bin\\卸载 产品.exe");
+    }
   }
 }
 
