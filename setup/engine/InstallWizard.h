@@ -83,6 +83,13 @@ class TInstallWizard : public TCustomInstallWizard {
   // (UndoJournal.h); what nothing can undo (a program it ran, a registration) is named in the
   // run's log. A run that completes removes what it kept for the undo.
   void RunInstall();
+  // Replays the undo record a run of this product left when it was killed (InterruptedRun.cpp):
+  // its changes undone, or, when it had completed, what it kept for that removed. Called by
+  // program start once the package is loaded, before any page shows. Throws SetupError when the
+  // record is in use (another setup of the product runs) or not every change could be undone (the
+  // record stays for another try); a record that is not this product's, or that others can change,
+  // is left as it is.
+  void FinishInterruptedRun();
   // Starts the run's undo record (FUndo); every change from then on is preceded by its entry.
   void BeginUndoRecord();
   // The plan of the file list on this machine (InstallPlan.h), made once the component programs

@@ -118,7 +118,12 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
       });
   if (!silent) windows.CreateBackgroundWindow(engine);
   MsgCaption = engine.FInfo->GetProductName();
-  if (engine.FTrailer.Marker != 0) LogPackage(engine);
+  if (engine.FTrailer.Marker != 0) {
+    LogPackage(engine);
+    // A run of this product that was killed is undone before anything else: the pages and the
+    // search for an earlier installation see the machine as it was before that run.
+    engine.FinishInterruptedRun();
+  }
   if (!engine.FParms.MessageBefore.empty()) ShowSettingInfo("安装前，弹出信息提示", engine.FParms.MessageBefore);
   if (!silent && !engine.FInfo->GetBackgroundPicture().empty()) windows.ShowBackgroundWindow();
   if (engine.FTrailer.Marker == 0) {

@@ -7,7 +7,9 @@
 // the administrators and the system can reach it (and this account, when setup runs without
 // administrator rights). A replaced or deleted file keeps its old content beside it under a name
 // of 64 random bits ("kv_undo_<16 hex digits>.tmp"): a second name of the same file (a hard link)
-// where the file system has them, else a copy. Both go when the run completes.
+// where the file system has them, else a copy. Both go when the run completes. So a file whose
+// change is noted is replaced (a new file takes its name) or deleted, never written into: that
+// would change the kept content as well.
 
 #include <windows.h>
 

@@ -10,10 +10,12 @@
 
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
+#include "text/GbkText.h"
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
 #include "win32/UndoReplay.h"
+#include "win32/WriteTrust.h"
 
 namespace engine_test {
 namespace {
@@ -201,6 +203,83 @@ TEST_F(Rollback, ANewInstallationThatFailsLeavesNothing) {
   wizard.LoadPackage({}, {}, {});
   EXPECT_ANY_THROW(wizard.RunInstall());
   EXPECT_FALSE(Look(folder + "fresh").Exists);
+  EXPECT_FALSE(RecordLeft());
+}
+
+// A run killed part way leaves its record; the next start of setup for the product undoes it
+// before anything else. A record of another product, or one others can change, stays as it is.
+TEST_F(Rollback, TheNextStartUndoesWhatAKilledRunLeftAndOnlyThat) {
+  const struct Case {
+    const char* what;
+    bool otherProduct, othersCanChange, undone;
+  } cases[] = {
+      {"this product's record", false, false, true},
+      {"another product's record under this product's name", true, false, false},
+      {"a record others can change", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string app = folder + "killed-" + std::to_string(&c - cases) + "\\";
+    ASSERT_TRUE(ForceDirectories(app));
+    WriteFileText(app + "old.txt", "old version");
+    SetString(HKEY_CURRENT_USER, testKey, "Present", "before");
+    const std::string record = win32::UndoRecordPath(win32::UndoRecordFolder(), uninstallKey);
+    std::string written;
+    {
+      // What a killed run leaves: entries written, changes made, no commit, no rollback.
+      TUndoJournal journal(c.otherProduct ? "ANOTHER-KEY" : uninstallKey, "产品", folder);
+      journal.FileWillChange(app + "old.txt");
+      // Replaced as setup replaces a file: never written into (its old content is a second name).
+      DeleteFileGbk(app + "old.txt");
+      WriteFileText(app + "old.txt", "new version");
+      journal.FolderWillBeCreated(app + "new");
+      ASSERT_TRUE(ForceDirectories(app + "new"));
+      journal.ValueWillChange("HKEY_CURRENT_USER", testKey, "Present");
+      SetString(HKEY_CURRENT_USER, testKey, "Present", "after");
+      written = journal.Path();
+    }
+    if (c.otherProduct) {
+      ASSERT_TRUE(MoveFileW(wintext::ToWide(written).c_str(), wintext::ToWide(record).c_str()));
+    }
+    ASSERT_TRUE(Look(record).Exists);
+    if (c.othersCanChange) {
+      win32::SetSecurityReaderForTests([record](const std::string& asked) -> std::optional<trust::TItemSecurity> {
+        if (!gbk::EqualsIgnoreAsciiCase(asked, record)) return std::nullopt;
+        return trust::TItemSecurity{record, trust::kAdministrators, true, {{true, true, trust::rights::kFullControl, "S-1-1-0"}}};
+      });
+    }
+    WriteAppendedPackage({{"", "产品名称", "产品"}}, {});
+    TInstallWizard& wizard = NewEngine();
+    wizard.LoadPackage({}, {}, {});
+    wizard.FinishInterruptedRun();
+    win32::SetSecurityReaderForTests(nullptr);
+
+    EXPECT_EQ(ReadFileText(app + "old.txt"), c.undone ? "old version" : "new version");
+    EXPECT_EQ(Look(app + "new").Exists, !c.undone);
+    EXPECT_EQ(Names(app, "kv_*").empty(), c.undone);
+    const auto values = Values(HKEY_CURRENT_USER, testKey);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->at("Present"), std::string(reinterpret_cast<const char*>(c.undone ? L"before" : L"after"),
+                                                  c.undone ? 14 : 12));
+    EXPECT_EQ(Look(record).Exists, !c.undone);
+    DeleteFileGbk(record);
+  }
+}
+
+// While a run of the product holds its record, another setup of it stops before it changes anything.
+TEST_F(Rollback, ASecondSetupOfTheProductStopsWhileTheFirstRuns) {
+  TUndoJournal running(uninstallKey, "产品", folder);
+  ASSERT_TRUE(running.Findable()) << running.Path();
+  WriteAppendedPackage({{"", "产品名称", "产品"}}, {});
+  TInstallWizard& wizard = NewEngine();
+  wizard.LoadPackage({}, {}, {});
+  try {
+    wizard.FinishInterruptedRun();
+    FAIL() << "went on";
+  } catch (const SetupError& error) {
+    EXPECT_NE(std::string(error.what()).find("另一个安装程序正在运行"), std::string::npos) << error.what();
+  }
+  running.RollBack();
   EXPECT_FALSE(RecordLeft());
 }
 
