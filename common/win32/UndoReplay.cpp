@@ -445,6 +445,19 @@ TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninst
   return outcome;
 }
 
+const char* UndoOutcomeWord(const TUndoOutcome& outcome) {
+  using R = TUndoOutcome::TResult;
+  switch (outcome.Result) {
+    case R::NoRecord: return "";
+    case R::RolledBack: return "rolled-back";
+    case R::Finished: return "finished";
+    case R::Incomplete: return "incomplete";
+    case R::Refused: return "refused";
+    case R::Busy: return "busy";
+  }
+  return "";
+}
+
 std::string UndoOutcomeText(const TUndoOutcome& outcome, const std::string& path) {
   using R = TUndoOutcome::TResult;
   std::string text;

@@ -56,6 +56,10 @@ TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::
 // with the problem added to `outcome` (which becomes Incomplete), when the record stays.
 bool DeleteUndoRecord(const std::string& path, TUndoOutcome& outcome);
 
+// The outcome as the run log's JSON form names it (win32/RunLog.h, step "undo"): "rolled-back",
+// "finished", "incomplete", "refused", "busy"; empty for NoRecord.
+const char* UndoOutcomeWord(const TUndoOutcome& outcome);
+
 // The outcome in words for a message or a log (GBK): what was done, what could not be undone.
 std::string UndoOutcomeText(const TUndoOutcome& outcome, const std::string& path);
 

@@ -80,7 +80,7 @@ void TInstallWizard::DetectEarlierInstallation() {
   }
   const std::string program = UninstallerOfCommand(ReadEntryString(key.Get(), L"UninstallString").value_or(""));
   if (program.empty()) {
-    runlog::Write("早期安装：卸载项没有指明卸载程序，卸载日志不合并");
+    runlog::Step("upgrade", "", "not-merged", "早期安装：卸载项没有指明卸载程序，卸载日志不合并");
     return;
   }
   TEarlierInstallation earlier;
@@ -92,11 +92,12 @@ void TInstallWizard::DetectEarlierInstallation() {
   std::optional<format::UninstallLog> log;
   if (ReadTrustedLog(earlier.LogPath, bytes, problem)) log = ReadEarlierLog(format::ByteView(bytes), uninstallKey, problem);
   if (!log) {
-    runlog::Write("早期安装的卸载日志“" + earlier.LogPath + "”不合并：" + problem);
+    runlog::Step("upgrade", earlier.LogPath, "not-merged", "早期安装的卸载日志“" + earlier.LogPath + "”不合并：" + problem);
     return;
   }
   earlier.Log = std::move(*log);
-  runlog::Write("早期安装：" + program + "；它的卸载日志有 " + std::to_string(earlier.Log.Files.size()) + " 个文件记录、" +
-                std::to_string(earlier.Log.Regs.size()) + " 个注册表记录，将并入本次安装的卸载日志");
+  runlog::Step("upgrade", earlier.LogPath, "merged",
+               "早期安装：" + program + "；它的卸载日志有 " + std::to_string(earlier.Log.Files.size()) + " 个文件记录、" +
+                   std::to_string(earlier.Log.Regs.size()) + " 个注册表记录，将并入本次安装的卸载日志");
   FEarlier = std::move(earlier);
 }

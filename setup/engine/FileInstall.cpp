@@ -84,7 +84,7 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
       ShowInfo("\"" + destination + "\"文件被其它的程序占用，安装程序将跳过此文件，进行后续的安装。");
       FProgressDone += file.FileSize;
       ++FSkippedFiles;
-      runlog::Write("跳过（文件被其它程序占用）：" + destination);
+      runlog::Step("file", destination, "skipped", "跳过（文件被其它程序占用）：" + destination);
       return TFileResult::Skipped;
     }
   }
@@ -169,7 +169,7 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
       DeleteFileGbk(backup);
     }
     ++FSkippedFiles;
-    runlog::Write("未能替换（保留原文件）：" + destination + "：" + SystemErrorText(cause));
+    runlog::Step("file", destination, "skipped", "未能替换（保留原文件）：" + destination + "：" + SystemErrorText(cause));
     ShowInfo("\"" + destination + "\"文件无法替换（" + SystemErrorText(cause) + "），安装程序将跳过此文件，进行后续的安装。");
     return TFileResult::Skipped;
   }

@@ -23,11 +23,14 @@ bool Has(const TCOMPILE_FILE_DATA& file, std::uint16_t flag) { return (file.Flag
 constexpr const char* kUninstallList = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 void LogInstallChoices(const TINSTALL_PROCESS_PARMS& parms) {
-  runlog::Write("安装文件夹：" + parms.InstallDir);
-  runlog::Write("开始菜单文件夹：" + parms.StartMenuFolder + (parms.StartMenuIcons ? "" : "（不创建开始菜单快捷方式）"));
-  runlog::Write(std::string("桌面快捷方式：") + (parms.DesktopIcon ? "是" : "否") + "；快速启动栏快捷方式：" +
-                (parms.QuickLaunchIcon ? "是" : "否"));
-  runlog::Write("组件：" + (parms.Components.empty() ? std::string("（无）") : parms.Components));
+  runlog::Step("choices", parms.InstallDir, "", "安装文件夹：" + parms.InstallDir);
+  runlog::Step("choices", parms.StartMenuFolder, "",
+               "开始菜单文件夹：" + parms.StartMenuFolder + (parms.StartMenuIcons ? "" : "（不创建开始菜单快捷方式）"));
+  runlog::Step("choices", "", "",
+               std::string("桌面快捷方式：") + (parms.DesktopIcon ? "是" : "否") + "；快速启动栏快捷方式：" +
+                   (parms.QuickLaunchIcon ? "是" : "否"));
+  runlog::Step("choices", parms.Components, "",
+               "组件：" + (parms.Components.empty() ? std::string("（无）") : parms.Components));
 }
 
 // The data source of the run: the first data volume in disc mode, else the package stream.
@@ -79,7 +82,7 @@ void TInstallWizard::RunInstall() {
 
 void TInstallWizard::BeginUndoRecord() {
   FUndo = std::make_unique<TUndoJournal>(FInfo->FHead.UninstallKey, FInfo->GetProductName(), GetWorkDir());
-  runlog::Write("撤销记录：" + FUndo->Path());
+  runlog::Step("undo", FUndo->Path(), "begun", "撤销记录：" + FUndo->Path());
   // Every folder the run makes is noted before it is made.
   FUnsLib->SetBeforeCreating([this](const std::string& path, bool folder) {
     if (folder) {
@@ -113,9 +116,12 @@ void TInstallWizard::NoteIrreversible(const std::string& text) {
 void TInstallWizard::CommitRun() {
   if (!FUndo) return;
   FUnsLib->SetBeforeCreating({});
+  const std::string summary = FUndo->Summary();
   const win32::TUndoOutcome outcome = FUndo->Commit();
-  if (outcome.Result != win32::TUndoOutcome::TResult::Finished) {
-    runlog::Write(win32::UndoOutcomeText(outcome, FUndo->Path()));
+  if (outcome.Result == win32::TUndoOutcome::TResult::Finished) {
+    runlog::Step("undo", FUndo->Path(), "finished", "安装完成，撤销记录和保留的原文件已删除（" + summary + "）");
+  } else {
+    runlog::Step("undo", FUndo->Path(), win32::UndoOutcomeWord(outcome), win32::UndoOutcomeText(outcome, FUndo->Path()));
   }
   FUndo.reset();
 }
@@ -125,11 +131,11 @@ void TInstallWizard::RollBackRun() {
   FUnsLib->SetBeforeCreating({});
   // Files held for their actions would keep the rollback from deleting them.
   FWrittenFiles.clear();
-  runlog::Write("安装没有完成，正在撤销本次安装所做的更改");
+  runlog::Step("undo", FUndo->Path(), "", "安装没有完成，正在撤销本次安装所做的更改");
   const win32::TUndoOutcome outcome = FUndo->RollBack();
-  runlog::Write(win32::UndoOutcomeText(outcome, FUndo->Path()));
+  runlog::Step("undo", FUndo->Path(), win32::UndoOutcomeWord(outcome), win32::UndoOutcomeText(outcome, FUndo->Path()));
   if (outcome.Result == win32::TUndoOutcome::TResult::Incomplete && FUndo->Findable()) {
-    runlog::Write("下次启动本产品的安装程序或卸载程序时将再次撤销");
+    runlog::Step("undo", FUndo->Path(), "", "下次启动本产品的安装程序或卸载程序时将再次撤销");
   }
   FUndo.reset();
 }
@@ -203,20 +209,25 @@ void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
     FCurrentFile = file.FileName;
     const TPlannedRecord& planned = FPlan.Records[index];
     if (planned.Action == TFileAction::Keep || planned.Action == TFileAction::SkipForOS) {
-      runlog::Write((planned.Action == TFileAction::Keep ? "跳过（文件已存在，不覆盖）：" : "跳过（不用于此 Windows 版本）：") +
-                    file.FileName);
+      runlog::Step("file", file.FileName, "skipped",
+                   (planned.Action == TFileAction::Keep ? "跳过（文件已存在，不覆盖）：" : "跳过（不用于此 Windows 版本）：") +
+                       file.FileName);
       continue;
     }
     TFileResult result = TFileResult::Skipped;
     try {
       result = InstallFile(file, source, planned);
     } catch (const std::exception& error) {
-      runlog::Write("失败：" + file.FileName + "：" + error.what());
+      runlog::Step("file", file.FileName, "failed", "失败：" + file.FileName + "：" + error.what());
       throw;
     }
     FFinishedFiles[index] = result == TFileResult::InstalledAndFinished;
     // A skipped file is recorded all the same: it is the package's file at its place.
-    if (result != TFileResult::Skipped) runlog::Write("已安装：" + file.FileName + "（" + std::to_string(file.FileSize) + " 字节）");
+    if (result != TFileResult::Skipped) {
+      runlog::Step("file", file.FileName, "installed",
+                   "已安装：" + file.FileName + "（" + std::to_string(file.FileSize) + " 字节）");
+      FUnsLib->CountInstalledBytes(static_cast<std::uint64_t>(file.FileSize));
+    }
     FUnsLib->AddFile(file.FileName, file.Flags, format::uns_kind::kFile);
   }
 }
@@ -225,7 +236,8 @@ void TInstallWizard::WriteRegistryValues() {
   for (TCOMPILE_REG_DATA& record : FInfo->FRegList) {
     WriteRegValue(record);
     // The key and the name only: the data may be a password.
-    runlog::Write(record.ValueName.empty() ? "注册表键：" + record.KeyPath : "注册表值：" + record.KeyPath + "\\" + record.ValueName);
+    const std::string item = record.ValueName.empty() ? record.KeyPath : record.KeyPath + "\\" + record.ValueName;
+    runlog::Step("registry", item, "done", (record.ValueName.empty() ? "注册表键：" : "注册表值：") + item);
     FUnsLib->AddReg(record.KeyPath, record.ValueName);
   }
 }
@@ -277,9 +289,9 @@ void TInstallWizard::FinishActions(const TCOMPILE_FILE_DATA& file) {
   if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, true);
   if (Has(file, format::CFF_EXECUTE)) {
     NoteIrreversible("运行：" + file.FileName);
-    runlog::Write("启动：" + file.FileName);
+    runlog::Step("program", file.FileName, "started", "启动：" + file.FileName);
     const DWORD exitCode = RunFile(file.FileName, "");
-    runlog::Write("已结束：" + file.FileName + "，退出代码 " + std::to_string(exitCode));
+    runlog::Step("program", file.FileName, "ended", "已结束：" + file.FileName + "，退出代码 " + std::to_string(exitCode));
   }
   if (Has(file, format::CFF_REGFILE)) {
     NoteIrreversible("导入注册表脚本：" + file.FileName);
@@ -303,6 +315,7 @@ void TInstallWizard::WriteUninstaller() {
                      [this](const std::string& temporary) {
                        if (FUndo) FUndo->FileRecord(temporary, temporary, format::TFileUndo::Nothing, "", {});
                      });
+  FUnsLib->CountInstalledBytes(FUninstallerImage.size());
 
   // The shortcut speaks the chosen language: its text 067 replaces the word "卸载" when the
   // language has one (without it the name would lose its word and keep a leading blank).
@@ -320,5 +333,5 @@ void TInstallWizard::WriteUninstaller() {
   if (FEarlier) MergeEarlierLog(*FEarlier, uninstaller, FUnsLib->FFileList, FUnsLib->FRegList);
   if (FUndo) FUndo->FileWillChange(log);
   FUnsLib->SaveToFile(log);
-  runlog::Write("卸载程序：" + uninstaller + "；卸载日志：" + log);
+  runlog::Step("uninstaller", uninstaller, "written", "卸载程序：" + uninstaller + "；卸载日志：" + log);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/CustomInstallWizard.h"
+#include "engine/FreeSpace.h"
 #include "engine/InstallPlan.h"
 #include "engine/LogMerge.h"
 #include "engine/Sysfunc.h"
@@ -54,7 +55,7 @@ class TInstallWizard : public TCustomInstallWizard {
   // --- What the pages offer, for the wizard and for a run without it (PageDefaults.cpp) -----
   // What the installation needs: the selected components and the files.
   std::int64_t NeededSize() const;
-  enum class TFolderOffer { NotAFolder, Unusable, NoRoom, Taken };
+  using TFolderOffer = ::TFolderOffer;
   // A folder typed on the install-folder page, found by its search or given by "/D=": in its
   // canonical form (text/InstallFolder.h) it becomes InstallDir when it has a root (drive or
   // share) with more room than needed. Text without a root yet is NotAFolder; rooted text that
@@ -233,11 +234,6 @@ class TInstallWizard : public TCustomInstallWizard {
   std::string FInstallFolderProblem;
   bool FRunStarted = false;
 };
-
-// Bytes free for this user on a drive ('C' or 'c'); -1 when it does not exist or is no letter.
-std::int64_t DriveFreeSpace(char driveLetter);
-// Bytes free for this user below a root ("C:\\", "\\\\server\\share\\"); -1 when it cannot be asked.
-std::int64_t RootFreeSpace(const std::string& root);
 
 // The one engine of this run; null before program start creates it and after it is freed.
 TInstallWizard* Engine();

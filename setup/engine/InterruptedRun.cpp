@@ -1,6 +1,7 @@
 // What a run that was killed left: its undo record, replayed before this run does anything.
 #include "engine/InstallWizard.h"
 #include "engine/RunLog.h"
+#include "engine/SetupCommandLine.h"
 #include "engine/SetupError.h"
 #include "win32/UndoReplay.h"
 
@@ -12,9 +13,11 @@ void TInstallWizard::FinishInterruptedRun() {
   const win32::TUndoOutcome outcome = win32::ReplayUndoRecord(path, uninstallKey);
   using TResult = win32::TUndoOutcome::TResult;
   if (outcome.Result == TResult::NoRecord) return;
-  runlog::Write(win32::UndoOutcomeText(outcome, path));
+  runlog::Step("undo", path, win32::UndoOutcomeWord(outcome), win32::UndoOutcomeText(outcome, path));
   if (outcome.Result == TResult::Busy) {
-    throw SetupError("本产品的另一个安装程序正在运行（它的撤销记录“" + path + "”正在使用中）。请等它结束后再运行安装程序。");
+    // A setup without the product's mutex (an earlier build) holds it: the same as another setup.
+    throw SetupRefusal(SetupExitCode::AnotherSetupRunning,
+                       "本产品的另一个安装程序正在运行（它的撤销记录“" + path + "”正在使用中）。请等它结束后再运行安装程序。");
   }
   if (outcome.Result == TResult::Incomplete) {
     std::string problems;

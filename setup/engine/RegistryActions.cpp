@@ -17,7 +17,6 @@
 #include "engine/WorkFolder.h"
 #include "settings/InstallPaths.h"
 #include "settings/RegistryScript.h"
-#include "platform/SystemShell.h"
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 #include "win32/ServerRegistration.h"
@@ -182,7 +181,5 @@ void TInstallWizard::WriteStartPage(const std::string& address) {
 }
 
 void TInstallWizard::ShellOpen(const std::string& path) {
-  const std::wstring folder = wintext::ToWide(ExtractFilePath(path));
-  systemshell::ShellExecute(nullptr, L"Open", wintext::ToWide(path).c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(),
-                SW_SHOWNORMAL);
+  LaunchProgram({path, "", ExtractFilePath(path), TLaunchWay::ShellOpen});
 }

@@ -55,7 +55,7 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
       FUnsLib->CreateDirs(folder);
     } catch (const SetupError& error) {
       // A shortcut that cannot be saved is passed over, and so is one whose folder cannot be made.
-      runlog::Write(std::string("未创建快捷方式：") + error.what());
+      runlog::Step("shortcut", folder, "failed", std::string("未创建快捷方式：") + error.what());
       return;
     }
   }
@@ -72,7 +72,7 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
       const std::string& icon = shortcut.IconFile.empty() ? shortcut.Target : shortcut.IconFile;
       CreateShellLink(folder, linkName, shortcut.Target, shortcut.Arguments, shortcut.Description, icon);
       FUnsLib->AddFile(linkPath, 0, format::uns_kind::kFile);
-      runlog::Write("快捷方式：" + linkPath);
+      runlog::Step("shortcut", linkPath, "created", "快捷方式：" + linkPath);
       if (FOSVersion.MajorVersion >= 6 && gbk::Find(folder, kQuickLaunchFolder) != gbk::npos) {
         NoteIrreversible("锁定到任务栏：" + linkPath);
         PinToTaskbar(linkPath);
@@ -84,14 +84,14 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
       if (FUndo) FUndo->FileWillChange(folder + "\\" + name + ".url");
       const std::string urlPath = CreateUrlShortcut(name, shortcut.Target, folder, shortcut.IconFile);
       FUnsLib->AddFile(urlPath, 0, format::uns_kind::kFile);
-      runlog::Write("网址快捷方式：" + urlPath);
+      runlog::Step("shortcut", urlPath, "created", "网址快捷方式：" + urlPath);
       break;
     }
     case format::shortcut_kind::kLinkIfTarget:
       if (shortcut.Target.empty()) break;
       CreateShellLink(folder, linkName, shortcut.Target, shortcut.Arguments, shortcut.Description, shortcut.IconFile);
       FUnsLib->AddFile(linkPath, 0, format::uns_kind::kFile);
-      runlog::Write("快捷方式：" + linkPath);
+      runlog::Step("shortcut", linkPath, "created", "快捷方式：" + linkPath);
       break;
     default:
       break;

@@ -3,11 +3,11 @@
 #include <shellapi.h>
 
 #include "engine/ParentConsole.h"
+#include "engine/ProgramLaunch.h"
 #include "engine/RunLog.h"
 #include "engine/SetupError.h"
 #include "platform/UserInterfaceStart.h"
 #include "win32/Handles.h"
-#include "platform/SystemShell.h"
 #include "win32/GbkWide.h"
 #include "win32/ProgramStart.h"
 
@@ -35,7 +35,7 @@ int UnattendedAnswer(UINT type) {
 
 // `logLine` is what the run log holds of the message.
 int ShowBox(const std::string& text, UINT type, const std::string& logLine) {
-  runlog::Write(logLine);
+  runlog::Step("message", "", "", logLine);
   if (gUnattended) {
     if ((type & MB_ICONMASK) == MB_ICONERROR) WriteToParentConsole(text);
     return UnattendedAnswer(type);
@@ -53,16 +53,6 @@ void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
 void SetUnattended(bool unattended) { gUnattended = unattended; }
 
 bool Unattended() { return gUnattended; }
-
-namespace {
-ShellExecuteFunction gShellExecute = nullptr;
-}  // namespace
-
-void SetShellExecuteForTests(ShellExecuteFunction function) { gShellExecute = function; }
-
-BOOL RunShellExecute(SHELLEXECUTEINFOW& info) {
-  return gShellExecute != nullptr ? gShellExecute(&info) : systemshell::ShellExecuteEx(&info);
-}
 
 namespace {
 
@@ -110,23 +100,10 @@ bool GetOSVersionInfo(TOSVersion& info) {
 }
 
 bool RunAsAdmin(const std::string& fileName, const std::string& params, DWORD& exitCode) {
-  std::wstring file = wintext::ToWide(fileName);
-  std::wstring parameters = wintext::ToWide(params);
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOZONECHECKS;
-  info.lpVerb = L"runas";
-  info.lpFile = file.c_str();
-  info.lpParameters = parameters.c_str();
-  info.lpDirectory = L"";
-  info.nShow = SW_SHOWNORMAL;
-  if (!RunShellExecute(info)) {
-    if (GetLastError() == ERROR_CANCELLED) throw SilentAbort();
-    return false;
-  }
-  if (info.hProcess == nullptr) return false;
-  const UniqueHandle process(info.hProcess);
-  win32::WaitForProgram(process.Get(), INFINITE);
-  GetExitCodeProcess(process.Get(), &exitCode);
+  TLaunchResult start = LaunchProgram({fileName, params, "", TLaunchWay::ShellRunAs});
+  if (start.Error == ERROR_CANCELLED) throw SilentAbort();
+  if (!start.Started() || !start.Process.Valid()) return false;
+  win32::WaitForProgram(start.Process.Get(), INFINITE);
+  GetExitCodeProcess(start.Process.Get(), &exitCode);
   return true;
 }

@@ -95,7 +95,7 @@ TUndoJournal::TUndoJournal(const std::string& uninstallKey, const std::string& p
   }
   if (!FFile.Valid()) {
     // Still a rollback when the run fails; only a kill cannot be undone from here.
-    runlog::Write("撤销记录不能保存在“" + folder + "”（" + problem + "）：安装失败时仍会撤销，但安装程序被强行结束时不能");
+    runlog::Step("undo", folder, "", "撤销记录不能保存在“" + folder + "”（" + problem + "）：安装失败时仍会撤销，但安装程序被强行结束时不能");
     FPath = fallbackFolder + "run.undo";
     FFile = CreateRecord(FPath, problem);
     if (!FFile.Valid()) throw SetupError("无法创建撤销记录“" + FPath + "”：" + problem);
@@ -106,6 +106,7 @@ TUndoJournal::TUndoJournal(const std::string& uninstallKey, const std::string& p
       written != magic.size()) {
     throw SetupError("无法写入撤销记录“" + FPath + "”：" + SystemErrorText(GetLastError()));
   }
+  FRecordBytes = magic.size();
   format::TUndoEntry head;
   head.Kind = format::undo_kind::kHead;
   head.UninstallKey = uninstallKey;
@@ -122,6 +123,13 @@ void TUndoJournal::Write(const format::TUndoEntry& entry) {
       written != bytes.size()) {
     throw SetupError("无法写入撤销记录“" + FPath + "”：" + SystemErrorText(GetLastError()));
   }
+  FRecordBytes += bytes.size();
+}
+
+std::string TUndoJournal::Summary() const {
+  return "撤销记录 " + std::to_string(FRecordBytes) + " 字节；保留的原文件：" + std::to_string(FLinkedFiles) +
+         " 个作为第二个名称（不占磁盘空间），" + std::to_string(FCopiedFiles) + " 个副本（" + std::to_string(FCopiedBytes) +
+         " 字节）";
 }
 
 bool TUndoJournal::First(std::set<std::string>& seen, const std::string& key) {
@@ -166,10 +174,20 @@ bool TUndoJournal::KeepOldFile(const std::string& path, const std::string& backu
   const std::wstring to = wintext::ToWide(backup);
   // A second name of the same file costs nothing and keeps everything of it; a copy where the file
   // system has no such names (FAT, some shares).
-  if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) return true;
+  if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) {
+    ++FLinkedFiles;
+    return true;
+  }
   DWORD error = GetLastError();
   if (Gone(error)) return false;
-  if (CopyFileW(from.c_str(), to.c_str(), TRUE)) return true;
+  if (CopyFileW(from.c_str(), to.c_str(), TRUE)) {
+    ++FCopiedFiles;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(to.c_str(), GetFileExInfoStandard, &data)) {
+      FCopiedBytes += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
+    return true;
+  }
   error = GetLastError();
   if (Gone(error)) return false;
   throw SetupError("无法保留文件“" + path + "”的原有内容（以便安装失败时恢复它）：" + SystemErrorText(error));

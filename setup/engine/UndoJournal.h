@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -75,6 +76,10 @@ class TUndoJournal {
   // what could not be undone stays in the record for the next start, and the outcome says what.
   win32::TUndoOutcome RollBack();
 
+  // What the record holds so far, for the run's log: its size, and the old files kept (as second
+  // names, which take no room, and as copies, with their bytes). GBK.
+  std::string Summary() const;
+
   // A new name beside `path` for keeping its old content, which nothing else can have taken.
   static std::string BackupName(const std::string& path);
   // What Windows says of the file or folder at `path`; Exists false when nothing is there.
@@ -98,4 +103,8 @@ class TUndoJournal {
   std::set<std::string> FChangedFiles;
   std::set<std::string> FKnownKeys;
   std::set<std::string> FChangedValues;
+  std::uint64_t FRecordBytes = 0;
+  std::uint64_t FLinkedFiles = 0;
+  std::uint64_t FCopiedFiles = 0;
+  std::uint64_t FCopiedBytes = 0;
 };

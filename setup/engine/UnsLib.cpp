@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/SetupError.h"
+#include "engine/UninstallEntry.h"
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
 #include "text/GbkText.h"
@@ -27,6 +28,12 @@ bool SetString(HKEY key, const char* name, const std::string& value) {
   std::wstring data = wintext::ToWide(value);
   return RegSetValueExW(key, wintext::ToWide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+bool SetNumber(HKEY key, const char* name, std::uint32_t value) {
+  const DWORD data = value;
+  return RegSetValueExW(key, wintext::ToWide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                        sizeof data) == ERROR_SUCCESS;
 }
 
 // Whether `level` is the folder `kept` or a folder above it (ASCII case ignored, whole pieces).
@@ -105,6 +112,16 @@ void TCustomUnsLib::RegisterUninstall(const std::string& uninstallerPath, const 
   SetString(key.Get(), "Publisher", authorName);
   SetString(key.Get(), "UninstallString", CommandPath(uninstallerPath));
   SetString(key.Get(), "Install Dir", installFolder);
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  const TUninstallEntryFacts facts{uninstallerPath, installFolder, FInstalledBytes, today.wYear, today.wMonth, today.wDay};
+  for (const TUninstallEntryValue& value : DeploymentEntryValues(facts)) {
+    if (value.IsNumber) {
+      SetNumber(key.Get(), value.Name.c_str(), value.Number);
+    } else {
+      SetString(key.Get(), value.Name.c_str(), value.Text);
+    }
+  }
 }
 
 void TCustomUnsLib::SaveToFile(const std::string& logPath) {

@@ -37,8 +37,12 @@ class TCustomUnsLib {
   void AddReg(const std::string& keyPath, const std::string& valueName);
   void SetTexts(const std::string& texts) { FLangTexts = texts; }
 
+  // Counts bytes of files the run installed, for the entry's EstimatedSize.
+  void CountInstalledBytes(std::uint64_t bytes) { FInstalledBytes += bytes; }
+
   // Puts product name and key into the head and writes the entry under HKEY_LOCAL_MACHINE's
-  // uninstall list; a key that cannot be opened or created is passed over silently.
+  // uninstall list, with the values deployment tools read (UninstallEntry.h); a key that cannot
+  // be opened or created is passed over silently.
   void RegisterUninstall(const std::string& uninstallerPath, const std::string& productName,
                          const std::string& productVersion, const std::string& authorWebsite,
                          const std::string& authorName, const std::string& uninstallKey,
@@ -56,6 +60,7 @@ class TCustomUnsLib {
  private:
   std::vector<std::string> FProtectedFolders;
   TBeforeCreating FBeforeCreating;
+  std::uint64_t FInstalledBytes = 0;
 };
 
 class TUnsLib : public TCustomUnsLib {};

@@ -1,6 +1,6 @@
 #include "wizard/AdditionForm.h"
 
-#include "engine/InstallWizard.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -45,7 +45,7 @@ TfrmAddition::TfrmAddition()
 
 void TfrmAddition::InitPage() {
   LoadPagePicture(kSection);
-  const TINSTALL_PROCESS_PARMS& parms = Engine()->FParms;
+  const TINSTALL_PROCESS_PARMS& parms = PageEngine().Choices();
   const bool desktop = parms.DesktopIcon;
   const bool quickLaunch = parms.QuickLaunchIcon;
   CheckBox1.SetVisible(desktop);
@@ -57,9 +57,9 @@ void TfrmAddition::InitPage() {
   CheckBox2.SetChecked(quickLaunch);
 }
 
-void TfrmAddition::CheckBox1Click() { Engine()->FParms.DesktopIcon = CheckBox1.Checked(); }
+void TfrmAddition::CheckBox1Click() { PageEngine().Choices().DesktopIcon = CheckBox1.Checked(); }
 
-void TfrmAddition::CheckBox2Click() { Engine()->FParms.QuickLaunchIcon = CheckBox2.Checked(); }
+void TfrmAddition::CheckBox2Click() { PageEngine().Choices().QuickLaunchIcon = CheckBox2.Checked(); }
 
 void TfrmAddition::Label3Click() { CheckBox1.Toggle(); }
 

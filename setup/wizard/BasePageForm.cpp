@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "engine/InstallWizard.h"
 #include "engine/WinFiles.h"
-#include "wizard/ui/Label.h"
 #include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
+#include "wizard/ui/Label.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void LocalizeLabels(ui::TWinControl& parent) {
 
 TfrmBasePage::TfrmBasePage()
     : ui::TForm(ui::TBorderStyle::None, 0), PaintBox(*this, {0, 0, kPageWidth, kPageHeight}) {
-  if (Engine() == nullptr) throw std::logic_error("a wizard page needs the engine");
+  if (!PageEngineAvailable()) throw std::logic_error("a wizard page needs the engine");
   SetClientSize(kPageWidth, kPageHeight);
   PaintBox.OnPaint = [this](HDC dc, const RECT&) { PaintBoxPaint(dc); };
 }
@@ -40,7 +40,7 @@ void TfrmBasePage::SetBgFile(const std::string& path) {
 }
 
 void TfrmBasePage::LoadPagePicture(const std::string& section) {
-  SetBgFile(Engine()->FInfo->GetValue(section, "图片"));
+  SetBgFile(PageEngine().Settings().GetValue(section, "图片"));
 }
 
 void TfrmBasePage::InitPage() { ApplyLabelTexts(); }

@@ -1,7 +1,7 @@
 #include "wizard/FinishInsForm.h"
 
-#include "engine/InstallWizard.h"
 #include "text/CommaList.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -44,7 +44,7 @@ TfrmFinishIns::~TfrmFinishIns() {
 
 void TfrmFinishIns::InitPage() {
   LoadPagePicture(kSection);
-  const TINSTALL_PROCESS_PARMS& parms = Engine()->FParms;
+  const TINSTALL_PROCESS_PARMS& parms = PageEngine().Choices();
   if (parms.RunApp) AddOption(parms.RunAppValue, kRunApp);
   if (parms.SetHomePage) AddOption(parms.HomePageValue, kSetHomePage);
   if (parms.OpenReadme) AddOption(parms.ReadmeValue, kOpenReadme);
@@ -79,7 +79,7 @@ void TfrmFinishIns::OptionClick(ui::TControl& sender) {
   }
   auto* box = dynamic_cast<ui::TCheckBox*>(&sender);
   if (box == nullptr) return;
-  TINSTALL_PROCESS_PARMS& parms = Engine()->FParms;
+  TINSTALL_PROCESS_PARMS& parms = PageEngine().Choices();
   switch (box->Tag) {
     case kRunApp:
       parms.RunApp = box->Checked();

@@ -1,7 +1,7 @@
 #include "wizard/FirsForm.h"
 
 #include "engine/FinishActions.h"
-#include "engine/InstallWizard.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -44,8 +44,8 @@ TfrmFirst::TfrmFirst()
 }
 
 void TfrmFirst::InitPage() {
-  Label4.SetCaption(Engine()->FInfo->GetValue(kSection, "公司名称"));
-  Label5.SetCaption(Engine()->FInfo->GetValue(kSection, "网址链接"));
+  Label4.SetCaption(PageEngine().Settings().GetValue(kSection, "公司名称"));
+  Label5.SetCaption(PageEngine().Settings().GetValue(kSection, "网址链接"));
   LoadPagePicture(kSection);
   TfrmBasePage::InitPage();
 }

@@ -1,6 +1,6 @@
 #include "wizard/InsProtectForm.h"
 
-#include "engine/InstallWizard.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -40,5 +40,5 @@ TfrmProtect::TfrmProtect()
 void TfrmProtect::InitPage() {
   LoadPagePicture(kSection);
   TfrmBasePage::InitPage();
-  WebBrowser1.Load(Engine()->FInfo->GetValue(kSection, "协议文件"));
+  WebBrowser1.Load(PageEngine().Settings().GetValue(kSection, "协议文件"));
 }

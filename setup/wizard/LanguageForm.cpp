@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "engine/InstallWizard.h"
 #include "text/CommaList.h"
 #include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TfrmLanguage::TfrmLanguage()
       cb_Language(*this, {73, 69, 289, 20}),
       BitBtn1(*this, {192, 104, 75, 25}, "确定(&O)"),
       BitBtn2(*this, {280, 104, 75, 25}, "取消(&C)") {
-  if (Engine() == nullptr) throw std::logic_error("TfrmLanguage needs the engine");
+  if (!PageEngineAvailable()) throw std::logic_error("TfrmLanguage needs the engine");
   SetCaption("语言选择");
   Hint = "052";
   SetClientSize(396, 141);
@@ -44,12 +44,12 @@ TfrmLanguage::TfrmLanguage()
   cb_Language.OnChange = [this] { cb_LanguageChange(); };
   OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 
-  FOldLanguage = Engine()->FLanguage;
+  FOldLanguage = PageEngine().Language();
   FillLanguages();
 }
 
 void TfrmLanguage::FillLanguages() {
-  const std::vector<std::string> languages = Engine()->OfferedLanguages();
+  const std::vector<std::string> languages = PageEngine().OfferedLanguages();
   if (languages.empty()) return;
   for (const std::string& language : languages) cb_Language.AddItem(language);
   cb_Language.SetItemIndex(0);
@@ -57,7 +57,7 @@ void TfrmLanguage::FillLanguages() {
 }
 
 void TfrmLanguage::cb_LanguageChange() {
-  Engine()->SelectLanguage(cb_Language.Text());
+  PageEngine().SelectLanguage(cb_Language.Text());
   LocalizeForm();
 }
 
@@ -69,6 +69,6 @@ void TfrmLanguage::LocalizeForm() {
 }
 
 void TfrmLanguage::FormCloseQuery(bool& canClose) {
-  if (ModalResult() != ui::mrOk) Engine()->SelectLanguage(FOldLanguage);
+  if (ModalResult() != ui::mrOk) PageEngine().SelectLanguage(FOldLanguage);
   canClose = true;
 }

@@ -1,7 +1,7 @@
 #include "wizard/ReadyForm.h"
 
-#include "engine/InstallWizard.h"
 #include "settings/PackText.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -39,9 +39,9 @@ void TfrmReady::InitPage() {
 
 void TfrmReady::EnterPage() {
   TfrmBasePage::EnterPage();
-  TInstallWizard& engine = *Engine();
-  const TINSTALL_PROCESS_PARMS& parms = engine.FParms;
-  const std::string product = engine.FInfo->GetProductName();
+  TPageEngine engine = PageEngine();
+  const TINSTALL_PROCESS_PARMS& parms = engine.Choices();
+  const std::string product = engine.Settings().GetProductName();
   Memo1.Clear();
   Memo1.Add("");
   const std::string folderText = engine.FindText("063");

@@ -2,15 +2,16 @@
 
 #include <stdexcept>
 
-#include "engine/InstallWizard.h"
+#include "engine/FreeSpace.h"
 #include "engine/Sysfunc.h"
-#include "settings/FolderRoot.h"
 #include "platform/FormatSize.h"
+#include "settings/FolderRoot.h"
+#include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
 #include "wizard/SelectFolderForm.h"
 #include "wizard/SetupForm.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/Fonts.h"
-#include "wizard/EngineTexts.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ struct TSearchStopped {};
 // The search callback, cleared however the search ends.
 class TSearchCallback {
  public:
-  explicit TSearchCallback(TSearchEvent event) { Engine()->SetOnSearchProgress(std::move(event)); }
+  explicit TSearchCallback(TSearchEvent event) { PageEngine().SetOnSearchProgress(std::move(event)); }
   ~TSearchCallback() {
-    if (Engine() != nullptr) Engine()->SetOnSearchProgress(nullptr);
+    if (PageEngineAvailable()) PageEngine().SetOnSearchProgress(nullptr);
   }
   TSearchCallback(const TSearchCallback&) = delete;
   TSearchCallback& operator=(const TSearchCallback&) = delete;
@@ -89,24 +90,24 @@ TfrmSelectInsFolder::TfrmSelectInsFolder()
 
 void TfrmSelectInsFolder::InitPage() {
   LoadPagePicture(kSection);
-  FAllowEdit = Engine()->FInfo->GetValue(kSection, "允许用户修改安装路径") == "是";
+  FAllowEdit = PageEngine().Settings().GetValue(kSection, "允许用户修改安装路径") == "是";
   LocalizeControl(BitBtn1);
   TfrmBasePage::InitPage();
-  Edit1.SetText(Engine()->FParms.InstallDir);
+  Edit1.SetText(PageEngine().Choices().InstallDir);
   Edit1.SetReadOnly(!FAllowEdit);
   BitBtn1.SetEnabled(FAllowEdit);
   TCOMPILE_INSSEARCH_PARMS search;
-  Engine()->FInfo->GetInstallSearch(search);
+  PageEngine().Settings().GetInstallSearch(search);
   Panel1.SetVisible(search.SearchDisks);
 }
 
-std::int64_t TfrmSelectInsFolder::NeededSize() const { return Engine()->NeededSize(); }
+std::int64_t TfrmSelectInsFolder::NeededSize() const { return PageEngine().NeededSize(); }
 
 void TfrmSelectInsFolder::EnterPage() {
   TfrmBasePage::EnterPage();
   lNeedsSize.SetCaption(FormatSize(NeededSize()));
   TCOMPILE_INSSEARCH_PARMS search;
-  Engine()->FInfo->GetInstallSearch(search);
+  PageEngine().Settings().GetInstallSearch(search);
   if (search.RegKey.empty() && !search.SearchDisks) return;
   HoldNavigation(true);
   Timer1.SetEnabled(true);
@@ -125,24 +126,24 @@ void TfrmSelectInsFolder::Timer1Timer() {
   // Another page became current meanwhile: no search runs behind it.
   if (!Visible()) return;
   TCOMPILE_INSSEARCH_PARMS search;
-  Engine()->FInfo->GetInstallSearch(search);
+  PageEngine().Settings().GetInstallSearch(search);
   ui::TBusyCursor busy;
   TSearchCallback callback([this](const std::string& path) { SearchProgress(path); });
   try {
-    if (Engine()->EarlierInstallationMissing()) {
+    if (PageEngine().EarlierInstallationMissing()) {
       if (search.NotifyIfMissing) ShowSettingInfo(kSearchKey, search.Message);
       if (search.AbortIfMissing) {
         ShowSettingInfo(kSearchKey, search.Message);
-        Engine()->QuitSetup();
+        PageEngine().QuitSetup();
       }
     }
     // The program is ending; its quit request would also keep the search's message pumping
     // from ever waiting.
-    if (search.SearchDisks && !Engine()->QuitRequested()) {
+    if (search.SearchDisks && !PageEngine().QuitRequested()) {
       FLastPathShown = 0;
       Label4.SetCaption("");
       Label4.SetVisible(true);
-      Edit1.SetText(Engine()->FindInstallDirOnDisk());
+      Edit1.SetText(PageEngine().FindInstallDirOnDisk());
     }
   } catch (const TSearchStopped&) {
     // The user agreed to leave the wizard while the disks were searched.
@@ -173,15 +174,15 @@ std::int64_t TfrmSelectInsFolder::FreeSpaceBelow(const std::string& root) {
 
 void TfrmSelectInsFolder::Edit1Change() {
   const std::string text = Edit1.Text();
-  switch (Engine()->OfferInstallFolder(text, [this](const std::string& root) { return FreeSpaceBelow(root); })) {
-    case TInstallWizard::TFolderOffer::Taken:
-      ShowDriveFree(InstallFolderRoot(Engine()->FParms.InstallDir));
+  switch (PageEngine().OfferInstallFolder(text, [this](const std::string& root) { return FreeSpaceBelow(root); })) {
+    case TFolderOffer::Taken:
+      ShowDriveFree(InstallFolderRoot(PageEngine().Choices().InstallDir));
       break;
-    case TInstallWizard::TFolderOffer::NoRoom:
+    case TFolderOffer::NoRoom:
       ShowInfo("磁盘空间不足！");
       break;
-    case TInstallWizard::TFolderOffer::Unusable:  // said when Next is pressed, not at every key
-    case TInstallWizard::TFolderOffer::NotAFolder:
+    case TFolderOffer::Unusable:  // said when Next is pressed, not at every key
+    case TFolderOffer::NotAFolder:
       break;
   }
 }

@@ -1,6 +1,6 @@
 #include "wizard/SoftDescriptionForm.h"
 
-#include "engine/InstallWizard.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -38,5 +38,5 @@ TfrmSoftDescription::TfrmSoftDescription()
 void TfrmSoftDescription::InitPage() {
   LoadPagePicture(kSection);
   TfrmBasePage::InitPage();
-  WebBrowser1.Load(Engine()->FInfo->GetValue(kSection, "说明文件"));
+  WebBrowser1.Load(PageEngine().Settings().GetValue(kSection, "说明文件"));
 }

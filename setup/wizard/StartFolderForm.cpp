@@ -2,11 +2,11 @@
 
 #include <shlobj.h>
 
-#include "engine/InstallWizard.h"
 #include "engine/ShellLinks.h"
+#include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
 #include "wizard/SelectFolderForm.h"
 #include "wizard/ui/Fonts.h"
-#include "wizard/EngineTexts.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ TfrmStartFolder::TfrmStartFolder()
 }
 
 void TfrmStartFolder::InitPage() {
-  const TCompileInfo& info = *Engine()->FInfo;
+  const TCompileInfo& info = PageEngine().Settings();
   FAllowEdit = info.GetValue(kSection, "允许用户修改文件夹名称") == "是";
   FShowOption = info.GetValue(kSection, "显示用户设置选项") == "是";
-  Edit1.SetText(Engine()->FParms.StartMenuFolder);
+  Edit1.SetText(PageEngine().Choices().StartMenuFolder);
   LoadPagePicture(kSection);
   TfrmBasePage::InitPage();
   LocalizeControl(BitBtn1);
@@ -61,12 +61,12 @@ void TfrmStartFolder::InitPage() {
   // Hidden, the option keeps the loader's choice (start-menu shortcuts are made).
   Label3.SetVisible(FShowOption && !Label3.Caption().empty());
   CheckBox1.SetVisible(FShowOption);
-  CheckBox1.SetChecked(Engine()->FParms.StartMenuIcons);
+  CheckBox1.SetChecked(PageEngine().Choices().StartMenuIcons);
 }
 
-void TfrmStartFolder::Edit1Change() { Engine()->FParms.StartMenuFolder = Edit1.Text(); }
+void TfrmStartFolder::Edit1Change() { PageEngine().Choices().StartMenuFolder = Edit1.Text(); }
 
-void TfrmStartFolder::CheckBox1Click() { Engine()->FParms.StartMenuIcons = CheckBox1.Checked(); }
+void TfrmStartFolder::CheckBox1Click() { PageEngine().Choices().StartMenuIcons = CheckBox1.Checked(); }
 
 void TfrmStartFolder::Label3Click() { CheckBox1.Toggle(); }
 

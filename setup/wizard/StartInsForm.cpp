@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
 #include "engine/WinFiles.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -25,9 +25,9 @@ constexpr ui::TBounds kImgHint{15, 140, 481, 139};
 // The engine's progress callback, cleared however the run ends.
 class TProgressCallback {
  public:
-  explicit TProgressCallback(TProgressEvent event) { Engine()->SetOnInstallProgress(std::move(event)); }
+  explicit TProgressCallback(TProgressEvent event) { PageEngine().SetOnInstallProgress(std::move(event)); }
   ~TProgressCallback() {
-    if (Engine() != nullptr) Engine()->SetOnInstallProgress(nullptr);
+    if (PageEngineAvailable()) PageEngine().SetOnInstallProgress(nullptr);
   }
   TProgressCallback(const TProgressCallback&) = delete;
   TProgressCallback& operator=(const TProgressCallback&) = delete;
@@ -66,7 +66,7 @@ TfrmStartIns::TfrmStartIns()
 
 void TfrmStartIns::InitPage() {
   LoadPagePicture(kSection);
-  const std::string hintPicture = Engine()->FInfo->GetValue(kSection, "显示安装图片");
+  const std::string hintPicture = PageEngine().Settings().GetValue(kSection, "显示安装图片");
   if (!hintPicture.empty() && FileExists(hintPicture) && img_hint.LoadFromFile(hintPicture)) {
     img_hint.SetVisible(true);
   }
@@ -80,7 +80,7 @@ void TfrmStartIns::EnterPage() {
   ProcessMessages();
   TProgressCallback callback(
       [this](const std::string& fileText, std::int64_t done, std::int64_t total) { ShowProgress(fileText, done, total); });
-  Engine()->RunInstall();
+  PageEngine().RunInstall();
 }
 
 void TfrmStartIns::ShowProgress(const std::string& fileText, std::int64_t done, std::int64_t total) {

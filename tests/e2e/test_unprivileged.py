@@ -149,11 +149,7 @@ class Unprivileged(harness.E2ETestCase):
         for name, mode, silent in cases:
             with self.subTest(name):
                 pkg = self.package(name.replace(" ", "_"))
-                pkg.setting("", "产品名称", "权限测试")
-                pkg.setting("安装文件夹", "默认安装路径", APP)
-                pkg.setting("Compile", "卸载程序", "启用")
-                pkg.setting("Compile", "卸载程序名称", "卸载 权限测试")
-                pkg.setting("Compile", "卸载程序存放位置", "操作系统\\默认安装文件夹")
+                pkg.product("权限测试", APP, "卸载 权限测试")
                 pkg.file("a.txt", b"a", "操作系统\\默认安装文件夹", flags=OVERWRITE)
                 pkg.file("held.txt", b"held", "操作系统\\默认安装文件夹\\held", flags=OVERWRITE)
                 pkg.file("c.txt", b"c", "操作系统\\默认安装文件夹\\other", flags=OVERWRITE)

@@ -21,13 +21,15 @@ OpenedPackage::OpenedPackage(const std::filesystem::path& path)
     : path_(path), disc_(IsDiscPackageName(path)), stream_(std::make_unique<FileSource>(path)) {
   if (!disc_) {
     // The same rules as the installer's: the "MEDIA" resource first; else the package at the end,
-    // which in a signed program ends before the certificate table.
+    // which in a signed program ends before the certificate table (and the padding before it).
     signature_ = format::FindCertificateTable(*stream_);
     media_ = ReadMediaResource(*stream_);
     if (media_) {
       stream_ = std::make_unique<format::MemorySource>(format::ByteView(*media_));
     } else if (signature_) {
-      stream_ = std::make_unique<format::PrefixSource>(std::move(stream_), signature_->Offset);
+      const std::uint64_t end = format::SignedPackageEnd(*stream_, *signature_);
+      signaturePadding_ = signature_->Offset - end;
+      stream_ = std::make_unique<format::PrefixSource>(std::move(stream_), end);
     }
   }
   std::optional<format::PackageInfo> info = format::ReadPackage(*stream_);

@@ -57,6 +57,18 @@ const CommandText kCommands[] = {
     {"extract",
      "usage: pkgtool extract PACKAGE DIR\n"
      "  Writes each file of the package as DIR/<FileNo>_<name>.\n"},
+    {"winget",
+     "usage: pkgtool winget INSTALLER --url URL [options]\n"
+     "  Prints the winget manifests of a built installer (schema 1.28.0: version, installer and\n"
+     "  default-locale manifest), from its package's settings, machine type and SHA-256: an exe\n"
+     "  installer, machine scope, its switches and exit codes, its uninstall entry.\n"
+     "  --url URL               where winget downloads the installer from (http:// or https://)\n"
+     "  --id PUBLISHER.PACKAGE  the PackageIdentifier (default: author name and product name)\n"
+     "  --license TEXT          the License field (default Proprietary)\n"
+     "  --description TEXT      the ShortDescription (default: the product name)\n"
+     "  --locale LOCALE         the manifests' locale (default zh-CN)\n"
+     "  -o DIR                  write the three files into DIR (<id>.yaml, <id>.installer.yaml,\n"
+     "                          <id>.locale.<locale>.yaml) instead of printing them\n"},
     {"verify",
      "usage: pkgtool verify PACKAGE\n"
      "  Decodes every file and checks it against its entry, and says whether the program holding\n"
@@ -78,6 +90,7 @@ const char* ToolUsage() {
                                       "  dump PACKAGE                           the package as JSON (manifest field names)\n"
                                       "  extract PACKAGE DIR                    each file as DIR/<FileNo>_<name>\n"
                                       "  verify PACKAGE                         decode every file and check it\n"
+                                      "  winget INSTALLER --url URL             the installer's winget manifests\n"
                                       "  PACKAGE is a program with a package at its end (also when signed) or in its \"MEDIA\" resource,\n"
                                       "  a bare package, or _Setup.dat with its volumes beside it.\n"
                                       "  pkgtool COMMAND --help shows a command's options; pkgtool --version the version.\n") +

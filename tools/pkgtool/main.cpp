@@ -21,6 +21,7 @@
 #include "StarterManifest.h"
 #include "ThreadBudget.h"
 #include "Usage.h"
+#include "WingetCommand.h"
 #include "format/FormatError.h"
 
 namespace {
@@ -269,6 +270,13 @@ int Run(const std::vector<std::string>& args) {
   }
   if (command == "build") return Build(rest);
   if (command == "new") return New(rest);
+  if (command == "winget") {
+    try {
+      return pkgtool::RunWinget(rest, std::cout, std::cerr);
+    } catch (const pkgtool::WingetUsageError& error) {
+      throw UsageError{error.what(), command};
+    }
+  }
   if (command == "dump") {
     pkgtool::OpenedPackage package(pkgtool::PathFromText(Operands(command, rest, {"PACKAGE"})[0]));
     std::cout << pkgtool::DumpPackage(package).dump(2) << "\n";

@@ -1,7 +1,5 @@
 #include "EngineTestSupport.h"
 
-#include <algorithm>
-
 #include "engine/WinFiles.h"
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
@@ -33,9 +31,6 @@ void EngineTest::SetUp() {
   const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
   folder = GetTempDir() + "engine-" + info->name() + "-" + NewGuidName() + "\\";
   ASSERT_TRUE(ForceDirectories(folder));
-  std::string guid = NewGuidName();
-  guid.erase(std::remove_if(guid.begin(), guid.end(), [](char c) { return c == '{' || c == '}'; }), guid.end());
-  uninstallKey = guid;
   SetMessageBoxHook([this](const std::string& text, const std::string& caption, UINT type) {
     boxes.push_back({text, caption, type});
     return boxAnswer;
@@ -51,9 +46,14 @@ void EngineTest::TearDown() {
   SetMessageBoxHook(nullptr);
 }
 
+std::string TestUninstallKey() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return std::string("0A1B2C3D-0000-1111-2222-333344445555.") + (test != nullptr ? test->name() : "");
+}
+
 format::PackageInfo EngineTest::Parts(const std::vector<Setting>& settings, const std::vector<PackedFile>& files) const {
   format::SettingsBlock block;
-  block.Head.UninstallKey = uninstallKey;
+  block.Head.UninstallKey = TestUninstallKey();
   for (const Setting& s : settings) block.Infos.push_back({s.Section, s.Key, s.Value, s.Kind});
   for (const PackedFile& f : files) block.Files.push_back(f.Entry);
   block.Regs = registryRecords;

@@ -31,6 +31,10 @@ struct PackedFile {
 
 PackedFile SupportFile(std::uint32_t fileNo, format::file_type::FileType type, const std::string& buildPath, const std::string& text);
 
+// The UninstallKey of the test's packages: one per test, since the tests of a program run side by
+// side in one prefix and two setups of one key keep each other out (SetupMutex.h).
+std::string TestUninstallKey();
+
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
@@ -54,9 +58,6 @@ class EngineTest : public testing::Test {
   std::vector<format::TCOMPILE_REG_DATA> registryRecords;
   std::vector<format::TCOMPILE_SHOTCUT_DATA> shortcutRecords;
   std::string folder;  // the test's own folder, with trailing backslash
-  // The package's UninstallKey, the test's own: tests run side by side in one prefix, and an
-  // installation of the same key is an earlier version of the product.
-  std::string uninstallKey;
   std::unique_ptr<TInstallWizard> engine;
   struct Box {
     std::string Text, Caption;

@@ -430,7 +430,7 @@ TEST_F(InstallRun, UninstallerLogAndShortcutNameFollowTheLanguage) {
     std::string log = ReadFileText(app + "bin\\卸载 产品.log");
     format::UninstallLog parsed = format::ReadUninstallLog(format::ByteView(log));
     EXPECT_EQ(parsed.Head.ProductName, "产品");
-    EXPECT_EQ(parsed.Head.UninstallKey, uninstallKey);
+    EXPECT_EQ(parsed.Head.UninstallKey, TestUninstallKey());
     EXPECT_EQ(parsed.LangTexts, c.texts);
     bool shortcutLogged = false;
     for (const auto& entry : parsed.Files) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 
+#include "engine/SetupCommandLine.h"
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
 #include "text/GbkText.h"
@@ -114,15 +115,20 @@ class Rollback : public EngineTest {
     file.Entry.FileSize = -1;
     return file;
   }
+  void SetUp() override {
+    EngineTest::SetUp();
+    // The prefix outlives the test program: a record a failed earlier run of this test left.
+    DeleteFileGbk(win32::UndoRecordPath(win32::UndoRecordFolder(), TestUninstallKey()));
+  }
   void TearDown() override {
     RegDeleteTreeW(HKEY_CURRENT_USER, wintext::ToWide(testKey).c_str());
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, wintext::ToWide(Entry()).c_str());
     EngineTest::TearDown();
   }
-  std::string Entry() const { return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + uninstallKey; }
+  std::string Entry() const { return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + TestUninstallKey(); }
   // Whether this test's undo record is still there (other tests' records may be in the folder).
   bool RecordLeft() const {
-    return Look(win32::UndoRecordPath(win32::UndoRecordFolder(), uninstallKey)).Exists;
+    return Look(win32::UndoRecordPath(win32::UndoRecordFolder(), TestUninstallKey())).Exists;
   }
   const std::string testKey = "Software\\撤销测试-" + NewGuidName();
 };
@@ -223,11 +229,11 @@ TEST_F(Rollback, TheNextStartUndoesWhatAKilledRunLeftAndOnlyThat) {
     ASSERT_TRUE(ForceDirectories(app));
     WriteFileText(app + "old.txt", "old version");
     SetString(HKEY_CURRENT_USER, testKey, "Present", "before");
-    const std::string record = win32::UndoRecordPath(win32::UndoRecordFolder(), uninstallKey);
+    const std::string record = win32::UndoRecordPath(win32::UndoRecordFolder(), TestUninstallKey());
     std::string written;
     {
       // What a killed run leaves: entries written, changes made, no commit, no rollback.
-      TUndoJournal journal(c.otherProduct ? "ANOTHER-KEY" : uninstallKey, "产品", folder);
+      TUndoJournal journal(c.otherProduct ? "ANOTHER-KEY" : TestUninstallKey(), "产品", folder);
       journal.FileWillChange(app + "old.txt");
       // Replaced as setup replaces a file: never written into (its old content is a second name).
       DeleteFileGbk(app + "old.txt");
@@ -266,9 +272,10 @@ TEST_F(Rollback, TheNextStartUndoesWhatAKilledRunLeftAndOnlyThat) {
   }
 }
 
-// While a run of the product holds its record, another setup of it stops before it changes anything.
+// While a run of the product holds its record, another setup of it (one without the product's
+// mutex, an earlier build) stops before it changes anything, as for a setup that holds the mutex.
 TEST_F(Rollback, ASecondSetupOfTheProductStopsWhileTheFirstRuns) {
-  TUndoJournal running(uninstallKey, "产品", folder);
+  TUndoJournal running(TestUninstallKey(), "产品", folder);
   ASSERT_TRUE(running.Findable()) << running.Path();
   WriteAppendedPackage({{"", "产品名称", "产品"}}, {});
   TInstallWizard& wizard = NewEngine();
@@ -276,8 +283,9 @@ TEST_F(Rollback, ASecondSetupOfTheProductStopsWhileTheFirstRuns) {
   try {
     wizard.FinishInterruptedRun();
     FAIL() << "went on";
-  } catch (const SetupError& error) {
-    EXPECT_NE(std::string(error.what()).find("另一个安装程序正在运行"), std::string::npos) << error.what();
+  } catch (const SetupRefusal& refusal) {
+    EXPECT_EQ(refusal.Code, SetupExitCode::AnotherSetupRunning);
+    EXPECT_NE(std::string(refusal.what()).find("另一个安装程序正在运行"), std::string::npos) << refusal.what();
   }
   running.RollBack();
   EXPECT_FALSE(RecordLeft());

@@ -70,7 +70,6 @@ class WizardFrame : public WizardTest {
   void TearDown() override {
     UnregisterPageClasses();
     SetMessageBoxHook(nullptr);
-    SetShellExecuteForTests(nullptr);
     MsgCaption.clear();
     WizardTest::TearDown();
   }
@@ -412,19 +411,12 @@ TEST_F(WizardFrame, TheStripBelowThePagesShowsTheLastPaintedPicture) {
   EXPECT_PRED3(Near, TCapture(frame).At(100, 320), RGB(0, 0, 255), 16);
 }
 
-BOOL WINAPI RecordShellExecute(SHELLEXECUTEINFOW* info);
-std::vector<std::wstring> gOpened;
-BOOL WINAPI RecordShellExecute(SHELLEXECUTEINFOW* info) {
-  gOpened.push_back(std::wstring(info->lpVerb) + L" " + info->lpFile + L" " + std::to_wstring(info->nShow));
-  return TRUE;
-}
 
 TEST_F(WizardFrame, AuthorLinkShowsTheNameAndOpensTheSite) {
   UseStandInPages();
   AddSetting("", "作者名称", "示例公司", format::info_kind::kGeneral);
   AddSetting("", "作者网站", "http://www.example.test/", format::info_kind::kGeneral);
-  SetShellExecuteForTests(RecordShellExecute);
-  gOpened.clear();
+  const std::vector<std::string>& opened = RecordProgramStarts();
   TFrmSetup frame;
   ASSERT_TRUE(frame.Label1.Visible());
   EXPECT_EQ(frame.Label1.Caption(), "示例公司");
@@ -438,13 +430,12 @@ TEST_F(WizardFrame, AuthorLinkShowsTheNameAndOpensTheSite) {
   SendMessageW(frame.Handle(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(frame.Label1.FontColor(), RGB(0, 0, 255));
   frame.Label1.Click();
-  EXPECT_EQ(gOpened, std::vector<std::wstring>{L"open http://www.example.test/ 3"});  // SW_SHOWMAXIMIZED
+  EXPECT_EQ(opened, std::vector<std::string>{"open http://www.example.test/ 3"});  // SW_SHOWMAXIMIZED
 }
 
 TEST_F(WizardFrame, AuthorLinkWithoutNameIsHiddenAndWithoutSiteOpensNothing) {
   UseStandInPages();
-  SetShellExecuteForTests(RecordShellExecute);
-  gOpened.clear();
+  const std::vector<std::string>& opened = RecordProgramStarts();
   AddSetting("", "作者网站", "http://www.example.test/", format::info_kind::kGeneral);
   {
     TFrmSetup frame;
@@ -456,7 +447,7 @@ TEST_F(WizardFrame, AuthorLinkWithoutNameIsHiddenAndWithoutSiteOpensNothing) {
   TFrmSetup frame;
   EXPECT_TRUE(frame.Label1.Visible());
   frame.Label1.Click();
-  EXPECT_TRUE(gOpened.empty());
+  EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(WizardFrame, TabReachesOnlyTheCurrentPageAndTheButtons) {
