@@ -225,15 +225,15 @@ void TUndoJournal::KeyWillBeCreated(const std::string& rootName, const std::stri
   if (!First(FKnownKeys, rootName + "\\" + subkey)) return;
   const HKEY root = win32::RootKeyByName(rootName);
   const TStringList pieces = SplitText(subkey, "\\");
-  // The innermost level that exists already; the ones below it are the run's.
+  // The innermost level that exists already (one this process may not open exists too); the ones
+  // below it are the run's.
   std::size_t existing = pieces.size();
   while (existing > 0) {
     TStringList levels(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(existing));
     UniqueRegKey key;
-    if (RegOpenKeyExW(root, wintext::ToWide(JoinPathList(levels)).c_str(), 0, KEY_QUERY_VALUE, key.Receive()) ==
-        ERROR_SUCCESS) {
-      break;
-    }
+    const LSTATUS status =
+        RegOpenKeyExW(root, wintext::ToWide(JoinPathList(levels)).c_str(), 0, KEY_QUERY_VALUE, key.Receive());
+    if (status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND) break;
     --existing;
   }
   for (std::size_t level = existing + 1; level <= pieces.size(); ++level) {
