@@ -236,7 +236,7 @@ std::vector<TUndoStep> PlanUndo(const TUndoRecord& record) {
   if (record.Committed) {
     for (const TUndoEntry& entry : record.Entries) {
       if (entry.Kind == undo_kind::kFile && entry.FileUndo == TFileUndo::RestoreBackup) {
-        steps.push_back({TUndoAction::DeleteFile, &entry, entry.Backup});
+        steps.push_back({TUndoAction::DeleteBackup, &entry, entry.Backup});
       }
     }
     return steps;

@@ -122,6 +122,7 @@ enum class TUndoAction {
   SetValue,       // Values[0] written to Root\Subkey as it was
   DeleteValue,    // Values[0]'s name removed from Root\Subkey
   SetKeyValues,   // Root\Subkey's values made exactly Values; the key removed when !Existed
+  DeleteBackup,   // Path, a completed run's kept old file, when it exists
 };
 
 struct TUndoStep {

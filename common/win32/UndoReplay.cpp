@@ -76,6 +76,9 @@ class TReplay {
       case TUndoAction::SetKeyValues:
         KeyValues(entry);
         break;
+      case TUndoAction::DeleteBackup:
+        DeleteBackup(step.Path);
+        break;
     }
   }
 
@@ -101,6 +104,14 @@ class TReplay {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;  // not the file the run made
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!DeleteFileW(wide.c_str()) && !Gone(GetLastError())) Fail("无法删除“" + path + "”", GetLastError());
+  }
+
+  // A completed run's kept old file goes without the link check, which costs a look at every
+  // folder above it (a run over a large installation keeps thousands): its name holds 64 random
+  // bits, so a link put in a folder on its way could only lead the deletion to a file of that
+  // name elsewhere, which only the run itself can have made.
+  void DeleteBackup(const std::string& path) {
+    if (const std::optional<std::string> problem = DeleteKeptFile(path)) Problems.push_back(*problem);
   }
 
   void RestoreFile(const TUndoEntry& entry) {
@@ -363,6 +374,15 @@ std::string UndoRecordPath(const std::string& folder, const std::string& uninsta
   if (name.size() > 200) name.resize(200);
   if (name.empty() || name.back() == '.') name += '_';
   return JoinPath(folder, name + ".undo");
+}
+
+std::optional<std::string> DeleteKeptFile(const std::string& path) {
+  const std::wstring wide = wintext::ToWide(path);
+  if (DeleteFileW(wide.c_str()) || Gone(GetLastError())) return std::nullopt;
+  // A kept file is the old file itself: it may be read-only.
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (DeleteFileW(wide.c_str()) || Gone(GetLastError())) return std::nullopt;
+  return "无法删除“" + path + "”：" + ErrorText(GetLastError());
 }
 
 TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey) {

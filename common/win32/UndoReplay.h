@@ -9,6 +9,7 @@
 // link found on a path the record names (win32/PathLinks.h).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::
 // Deletes a replayed record, and its folder when that is the undo folder and left empty. False,
 // with the problem added to `outcome` (which becomes Incomplete), when the record stays.
 bool DeleteUndoRecord(const std::string& path, TUndoOutcome& outcome);
+
+// Deletes a completed run's kept old file (a "kv_undo_" name, format/UndoRecord.h), read-only or
+// not; the problem in words (GBK) when it stays. A file that is gone already counts as deleted.
+std::optional<std::string> DeleteKeptFile(const std::string& path);
 
 // The outcome as the run log's JSON form names it (win32/RunLog.h, step "undo"): "rolled-back",
 // "finished", "incomplete", "refused", "busy"; empty for NoRecord.

@@ -176,12 +176,16 @@ bool TUndoJournal::KeepOldFile(const std::string& path, const std::string& backu
   // system has no such names (FAT, some shares).
   if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) {
     ++FLinkedFiles;
+    FKeptFiles += backup;
+    FKeptFiles += '\0';
     return true;
   }
   DWORD error = GetLastError();
   if (Gone(error)) return false;
   if (CopyFileW(from.c_str(), to.c_str(), TRUE)) {
     ++FCopiedFiles;
+    FKeptFiles += backup;
+    FKeptFiles += '\0';
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExW(to.c_str(), GetFileExInfoStandard, &data)) {
       FCopiedBytes += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -339,7 +343,24 @@ win32::TUndoOutcome TUndoJournal::Commit() {
     if (!DeleteFileW(path.c_str())) outcome.Problems.push_back("撤销记录“" + FPath + "”无法删除");
     return outcome;
   }
-  return Replay();
+  win32::TUndoOutcome outcome;
+  for (std::size_t start = 0; start < FKeptFiles.size();) {
+    const std::size_t end = FKeptFiles.find('\0', start);
+    if (const auto problem = win32::DeleteKeptFile(FKeptFiles.substr(start, end - start))) {
+      outcome.Problems.push_back(*problem);
+    }
+    start = end + 1;
+  }
+  FKeptFiles.clear();
+  FFile.Reset();
+  if (!outcome.Problems.empty()) {
+    // The record, committed, stays: the next start deletes what is left.
+    outcome.Result = win32::TUndoOutcome::TResult::Incomplete;
+    return outcome;
+  }
+  outcome.Result = win32::TUndoOutcome::TResult::Finished;
+  win32::DeleteUndoRecord(FPath, outcome);
+  return outcome;
 }
 
 win32::TUndoOutcome TUndoJournal::RollBack() { return Replay(); }

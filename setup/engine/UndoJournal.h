@@ -69,7 +69,8 @@ class TUndoJournal {
   // Something no record can undo is about to happen: named in the run's log when the run fails.
   void Irreversible(const std::string& text);
 
-  // The run is complete: the commit is written, then the backups and the record are deleted.
+  // The run is complete: the commit is written, then the kept old files and the record are
+  // deleted (the record is not read back: a large run's would be the largest thing in memory).
   // Never throws; what could not be deleted stays for the next start (the outcome says what).
   win32::TUndoOutcome Commit();
   // The run failed: every change is undone, the last first, and the record deleted. Never throws;
@@ -103,6 +104,9 @@ class TUndoJournal {
   std::set<std::string> FChangedFiles;
   std::set<std::string> FKnownKeys;
   std::set<std::string> FChangedValues;
+  // The kept old files, for the commit: their paths one after another, each ended by a zero byte
+  // (no string of its own each; an upgrade of a large product keeps tens of thousands).
+  std::string FKeptFiles;
   std::uint64_t FRecordBytes = 0;
   std::uint64_t FLinkedFiles = 0;
   std::uint64_t FCopiedFiles = 0;

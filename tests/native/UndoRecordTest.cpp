@@ -94,7 +94,8 @@ TUndoEntry Commit() {
 }
 
 std::string StepText(const TUndoStep& step) {
-  static const char* const kNames[] = {"delete", "restore", "state", "folder", "key", "set", "unset", "values"};
+  static const char* const kNames[] = {"delete", "restore", "state", "folder", "key", "set", "unset", "values",
+                                       "delete backup"};
   std::string text = kNames[static_cast<int>(step.Action)];
   if (!step.Path.empty()) text += " " + step.Path;
   if (step.Action == TUndoAction::RestoreFile) text += " from " + step.Entry->Backup;
@@ -211,5 +212,5 @@ TEST(UndoRecord, AFinishedRunOnlyLosesTheBackupsOfReplacedFiles) {
   EXPECT_TRUE(record.Committed);
   const std::vector<TUndoStep> steps = PlanUndo(record);
   ASSERT_EQ(steps.size(), 1u);
-  EXPECT_EQ(StepText(steps[0]), "delete C:\\App\\kv_undo_1.tmp");
+  EXPECT_EQ(StepText(steps[0]), "delete backup C:\\App\\kv_undo_1.tmp");
 }
