@@ -227,7 +227,7 @@ std::optional<std::string> FinishInterruptedRun(const std::string& uninstallKey)
     return "本产品的安装程序正在运行（它的撤销记录“" + path + "”正在使用中）。" + std::string(kNothingRemoved) +
            "\n\n请等安装结束后再运行卸载程序。";
   }
-  if (outcome.Result == TResult::Incomplete) {
+  if (outcome.Result == TResult::Incomplete && !outcome.Committed) {
     return win32::UndoOutcomeText(outcome, path) + "\n\n" + kNothingRemoved;
   }
   return std::nullopt;

@@ -382,7 +382,10 @@ std::optional<std::string> DeleteKeptFile(const std::string& path) {
   // A kept file is the old file itself: it may be read-only.
   SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (DeleteFileW(wide.c_str()) || Gone(GetLastError())) return std::nullopt;
-  return "无法删除“" + path + "”：" + ErrorText(GetLastError());
+  const DWORD error = GetLastError();
+  // The old program may still run from it: it goes once Windows starts again.
+  if (MoveFileExW(wide.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return std::nullopt;
+  return "无法删除“" + path + "”：" + ErrorText(error);
 }
 
 TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey) {
@@ -412,6 +415,7 @@ TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::
   for (const TUndoEntry& entry : record.Entries) {
     if (entry.Kind == format::undo_kind::kIrreversible) outcome.Irreversible.push_back(entry.Path);
   }
+  outcome.Committed = record.Committed;
   TReplay replay;
   for (const TUndoStep& step : format::PlanUndo(record)) replay.Run(step);
   outcome.Problems = std::move(replay.Problems);
@@ -491,7 +495,8 @@ std::string UndoOutcomeText(const TUndoOutcome& outcome, const std::string& path
       text = "已删除上次完成的安装为撤销而保留的文件";
       break;
     case R::Incomplete:
-      text = "未能完全撤销未完成的安装所做的更改（撤销记录“" + path + "”保留，以便再试）：";
+      text = outcome.Committed ? "上次完成的安装为撤销而保留的文件未能全部删除（撤销记录“" + path + "”保留，以便再试）："
+                               : "未能完全撤销未完成的安装所做的更改（撤销记录“" + path + "”保留，以便再试）：";
       for (const std::string& problem : outcome.Problems) text += "\r\n" + problem;
       break;
     case R::Refused:

@@ -34,6 +34,9 @@ struct TUndoOutcome {
     Busy,        // another program (another setup of the product) has it open
   };
   TResult Result = TResult::NoRecord;
+  // The record is a completed run's: only its kept old files were to go, so nothing that stays
+  // makes the machine any less complete (Incomplete then means some of them are still there).
+  bool Committed = false;
   std::string ProductName;                // from the record's head
   std::vector<std::string> Irreversible;  // what the run did that nothing can undo
   std::vector<std::string> Problems;      // each step that failed, in words (GBK)
@@ -58,7 +61,8 @@ TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::
 bool DeleteUndoRecord(const std::string& path, TUndoOutcome& outcome);
 
 // Deletes a completed run's kept old file (a "kv_undo_" name, format/UndoRecord.h), read-only or
-// not; the problem in words (GBK) when it stays. A file that is gone already counts as deleted.
+// not, or, when it is in use, names it for deletion at the next start of Windows; the problem in
+// words (GBK) when neither can be done. A file that is gone already counts as deleted.
 std::optional<std::string> DeleteKeptFile(const std::string& path);
 
 // The outcome as the run log's JSON form names it (win32/RunLog.h, step "undo"): "rolled-back",

@@ -19,7 +19,8 @@ void TInstallWizard::FinishInterruptedRun() {
     throw SetupRefusal(SetupExitCode::AnotherSetupRunning,
                        "本产品的另一个安装程序正在运行（它的撤销记录“" + path + "”正在使用中）。请等它结束后再运行安装程序。");
   }
-  if (outcome.Result == TResult::Incomplete) {
+  // A completed run's old files that stay are leftovers, nothing this run depends on.
+  if (outcome.Result == TResult::Incomplete && !outcome.Committed) {
     std::string problems;
     for (const std::string& problem : outcome.Problems) problems += "\r\n" + problem;
     throw SetupError("上次没有完成的安装所做的更改未能全部撤销，安装程序没有做任何更改：" + problems +

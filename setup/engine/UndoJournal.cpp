@@ -344,6 +344,7 @@ win32::TUndoOutcome TUndoJournal::Commit() {
     return outcome;
   }
   win32::TUndoOutcome outcome;
+  outcome.Committed = true;
   for (std::size_t start = 0; start < FKeptFiles.size();) {
     const std::size_t end = FKeptFiles.find('\0', start);
     if (const auto problem = win32::DeleteKeptFile(FKeptFiles.substr(start, end - start))) {

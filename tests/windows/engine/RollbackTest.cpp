@@ -62,12 +62,12 @@ std::optional<std::map<std::string, std::string>> Values(HKEY root, const std::s
     return std::nullopt;
   }
   std::map<std::string, std::string> values;
+  std::vector<BYTE> data(1 << 20);
   for (DWORD index = 0;; ++index) {
     wchar_t name[256];
-    BYTE data[1024];
-    DWORD nameLength = 256, size = sizeof data, type = 0;
-    if (RegEnumValueW(key.Get(), index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-    values[wintext::ToGbk(std::wstring(name, nameLength))] = std::string(reinterpret_cast<char*>(data), size);
+    DWORD nameLength = 256, size = static_cast<DWORD>(data.size()), type = 0;
+    if (RegEnumValueW(key.Get(), index, name, &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS) break;
+    values[wintext::ToGbk(std::wstring(name, nameLength))] = std::string(reinterpret_cast<char*>(data.data()), size);
   }
   return values;
 }
@@ -289,6 +289,33 @@ TEST_F(Rollback, ASecondSetupOfTheProductStopsWhileTheFirstRuns) {
   }
   running.RollBack();
   EXPECT_FALSE(RecordLeft());
+}
+
+// A completed run deletes the old files it kept; one still in use (an old program that runs) goes
+// at the next start of Windows, and keeps neither the record nor the next run waiting.
+TEST_F(Rollback, ACompletedRunsOldFileStillInUseGoesAtTheNextStartOfWindows) {
+  const std::string app = folder + "busy\\";
+  ASSERT_TRUE(ForceDirectories(app));
+  WriteFileText(app + "old.exe", "old program");
+  TUndoJournal journal(TestUninstallKey(), "产品", folder);
+  journal.FileWillChange(app + "old.exe");
+  DeleteFileGbk(app + "old.exe");
+  WriteFileText(app + "old.exe", "new program");
+  const std::vector<std::string> kept = Names(app, "kv_undo_*");
+  ASSERT_EQ(kept.size(), 1u);
+  // The old program runs: its file is open without leave to delete it.
+  UniqueHandle running(CreateFileW(wintext::ToWide(app + kept[0]).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(running.Valid());
+  const win32::TUndoOutcome outcome = journal.Commit();
+  EXPECT_EQ(outcome.Result, win32::TUndoOutcome::TResult::Finished) << win32::UndoOutcomeText(outcome, journal.Path());
+  EXPECT_FALSE(RecordLeft());
+  EXPECT_EQ(ReadFileText(app + "old.exe"), "new program");
+  const auto pending = Values(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager");
+  ASSERT_TRUE(pending);
+  const std::string renames = pending->count("PendingFileRenameOperations") ? pending->at("PendingFileRenameOperations") : "";
+  const std::wstring wide(reinterpret_cast<const wchar_t*>(renames.data()), renames.size() / sizeof(wchar_t));
+  EXPECT_NE(wide.find(wintext::ToWide(kept[0])), std::wstring::npos);
 }
 
 }  // namespace
