@@ -5,6 +5,7 @@
 
 #include "format/FormatError.h"
 #include "format/LittleEndian.h"
+#include "format/PackageRecords.h"
 #include "format/PeHeaders.h"
 
 namespace format {
@@ -38,6 +39,23 @@ bool RecordsFillTable(ByteSource& program, const CertificateTable& table) {
   return true;
 }
 
+// Whether a package's trailer ends `program` at `end`: its Marker is this format's, its Method
+// known and its information block lies before the trailer.
+bool SoundTrailerEndsAt(ByteSource& program, std::uint64_t end) {
+  if (end < kTrailerSize) return false;
+  std::uint8_t raw[kTrailerSize];
+  program.ReadAt(end - kTrailerSize, raw, kTrailerSize);
+  const TPACKAGE_TRAILER trailer = ParseTrailer(ByteView(raw, kTrailerSize));
+  const std::uint64_t infoEnd = static_cast<std::uint64_t>(trailer.InfoBlock.Offset) + trailer.InfoBlock.Length;
+  return trailer.Marker == kPackageMarker && IsKnownMethod(trailer.Method) && infoEnd <= end - kTrailerSize;
+}
+
+bool AllZero(ByteSource& program, std::uint64_t offset, std::size_t length) {
+  std::uint8_t bytes[kRecordAlignment];
+  program.ReadAt(offset, bytes, length);
+  return std::all_of(bytes, bytes + length, [](std::uint8_t b) { return b == 0; });
+}
+
 }  // namespace
 
 std::optional<CertificateTable> FindCertificateTable(ByteSource& program) {
@@ -56,6 +74,16 @@ std::optional<CertificateTable> FindCertificateTable(ByteSource& program) {
   return table;
 }
 
+std::uint64_t SignedPackageEnd(ByteSource& program, const CertificateTable& table) {
+  if (SoundTrailerEndsAt(program, table.Offset)) return table.Offset;
+  for (std::size_t padding = 1; padding < kRecordAlignment && padding <= table.Offset; ++padding) {
+    const std::uint64_t end = table.Offset - padding;
+    if (!AllZero(program, end, padding)) break;
+    if (SoundTrailerEndsAt(program, end)) return end;
+  }
+  return table.Offset;
+}
+
 PrefixSource::PrefixSource(std::unique_ptr<ByteSource> whole, std::uint64_t size)
     : whole_(std::move(whole)), size_(size) {
   if (size_ > whole_->Size()) throw FormatError("a part of a file cannot be larger than the file");
@@ -72,7 +100,8 @@ void PrefixSource::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t l
 std::unique_ptr<ByteSource> AppendedPackageStream(std::unique_ptr<ByteSource> program) {
   const std::optional<CertificateTable> table = FindCertificateTable(*program);
   if (!table) return program;
-  return std::make_unique<PrefixSource>(std::move(program), table->Offset);
+  const std::uint64_t end = SignedPackageEnd(*program, *table);
+  return std::make_unique<PrefixSource>(std::move(program), end);
 }
 
 }  // namespace format

@@ -16,6 +16,16 @@
 //   - the directory's Size is not 0 and its offset + Size is exactly the file's size;
 //   - the offset is 8-byte aligned and lies behind the image's headers and sections;
 //   - the records fill the table exactly, each with a known revision and type.
+//
+// Signing tools pad the program with zero bytes to an 8-byte boundary before they append the
+// table. pkgtool makes its installers a multiple of 8 bytes long, so its trailer still ends at
+// the table; an installer another builder made may end up to 7 bytes before it:
+//
+//   signed, padded   stub | package (... | trailer) | 1-7 zero bytes | certificate table = EOF
+//
+// The package then ends before the padding, but only where the trailer right before the table
+// is not sound, the bytes skipped are all zero, and the trailer found behind them is: Marker 6,
+// a known Method, its information block inside the stream that trailer ends.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +45,10 @@ struct CertificateTable {
 // (A read error of the source itself still propagates.)
 std::optional<CertificateTable> FindCertificateTable(ByteSource& program);
 
+// Where the appended package of a signed program ends: at the table, or up to 7 zero bytes
+// before it by the padding rule above. Never throws a FormatError.
+std::uint64_t SignedPackageEnd(ByteSource& program, const CertificateTable& table);
+
 // The first `size` bytes of another source, which it owns.
 class PrefixSource : public ByteSource {
  public:
@@ -48,7 +62,7 @@ class PrefixSource : public ByteSource {
 };
 
 // The package stream of the appended form inside a program file: the whole file, or, for a
-// signed program, the bytes before its certificate table.
+// signed program, the bytes before its certificate table (and the padding before that).
 std::unique_ptr<ByteSource> AppendedPackageStream(std::unique_ptr<ByteSource> program);
 
 }  // namespace format

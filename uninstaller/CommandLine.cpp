@@ -1,12 +1,14 @@
 #include "CommandLine.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "text/GbkText.h"
 
 namespace {
 
 constexpr const char* kSilentSwitch = "/S";
+constexpr const char* kLogSwitch = "/LOG=";
 constexpr const char* kFinishSwitch = "/finish-removal";
 
 bool ParseHandle(const std::string& text, std::uint64_t& value) {
@@ -31,8 +33,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return line;
   }
   for (const std::string& argument : arguments) {
+    const std::size_t logSwitch = std::char_traits<char>::length(kLogSwitch);
     if (gbk::EqualsIgnoreAsciiCase(argument, kSilentSwitch)) {
       line.Silent = true;
+    } else if (argument.size() > logSwitch && gbk::EqualsIgnoreAsciiCase(argument.substr(0, logSwitch), kLogSwitch)) {
+      line.LogFile = argument.substr(logSwitch);
     } else if (line.Wrong.empty()) {
       line.Wrong = argument;
     }

@@ -3,6 +3,8 @@
 //
 //   (nothing)   ask, remove, tell
 //   /S          silent: no question, no message; the exit code tells the outcome
+//   /LOG=file   a log of the removal: UTF-8 text, or JSON lines when the name ends with ".jsonl"
+//               (win32/RunLog.h)
 //
 // The copy that finishes the removal of the program itself is started with
 //   /finish-removal HANDLE PROGRAM [FOLDER...]
@@ -15,6 +17,7 @@
 
 struct TCommandLine {
   bool Silent = false;
+  std::string LogFile;                 // "/LOG=": empty when no log is wanted
   bool Finishing = false;
   std::uint64_t OriginalProcess = 0;   // Finishing: the inherited handle's value
   std::string Program;                 // Finishing: the program file to remove

@@ -19,6 +19,10 @@
 #include <unordered_set>
 
 #include "Leftovers.h"
+#include "win32/PathLinks.h"
+
+// The first element of `path` that is a link (win32/PathLinks.h).
+using win32::LinkOnPath;
 
 // The folders above the items of one removal that were looked at and found to be no links, so
 // that each is looked at once in the removal rather than once for every item in it. Only where
@@ -39,10 +43,9 @@ class TCheckedFolders {
   std::unordered_set<std::string> FFolders;
 };
 
-// The first element of `path`, from the top down (the drive itself is not looked at), that is a
-// link; empty when there is none. The search ends at the first element that does not exist.
-// Folders `checked` knows are passed over; those found to be no links are added to it.
-std::string LinkOnPath(const std::string& path, TCheckedFolders* checked = nullptr);
+// LinkOnPath, with the folders `checked` knows passed over and those found to be no links added
+// to it.
+std::string LinkOnPath(const std::string& path, TCheckedFolders* checked);
 
 // Deletes the file, clearing its read-only attribute first (and setting it back when the file
 // stays). A file that is already gone counts as removed. Returns what stayed, or nothing.

@@ -4,7 +4,8 @@
 
 #include "RemovalPlan.h"
 #include "win32/GbkWide.h"
-#include "win32/ProgramStart.h"
+#include "win32/FinalPath.h"
+#include "win32/LoadedModule.h"
 
 namespace {
 
@@ -37,17 +38,6 @@ void AddForms(std::vector<std::string>& folders, const std::wstring& wide) {
   }
 }
 
-std::wstring Converted(DWORD (WINAPI* convert)(LPCWSTR, LPWSTR, DWORD), const std::wstring& path) {
-  std::wstring buffer(MAX_PATH, L'\0');
-  DWORD length = convert(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-  if (length >= buffer.size()) {
-    buffer.resize(length);
-    length = convert(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-  }
-  if (length == 0 || length >= buffer.size()) return std::wstring();
-  buffer.resize(length);
-  return buffer;
-}
 
 }  // namespace
 
@@ -56,7 +46,7 @@ std::vector<std::string> PathForms(const std::string& path) {
   if (path.empty()) return forms;
   forms.push_back(path);
   const std::wstring wide = wintext::ToWide(path);
-  for (const std::wstring& other : {Converted(GetLongPathNameW, wide), Converted(GetShortPathNameW, wide)}) {
+  for (const std::wstring& other : {win32::LongPathOf(wide), win32::ShortPathOf(wide)}) {
     std::string gbk;
     if (other.empty() || !wintext::ToGbkExact(other, gbk)) continue;
     bool known = false;
@@ -69,11 +59,10 @@ std::vector<std::string> PathForms(const std::string& path) {
 std::vector<std::string> KnownShellFolders() {
   std::vector<std::string> folders;
   using FolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-  // Loaded from the system folder by its full path, as main.cpp loads its command-line splitter.
-  HMODULE shell = LoadLibraryW(wintext::ToWide(win32::SystemFolder() + "\\shell32.dll").c_str());
-  const auto folderPath = shell == nullptr ? nullptr
-                                           : reinterpret_cast<FolderPathFunction>(
-                                                 reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathW")));
+  const LoadedModule shell = win32::LoadSystemLibrary(L"shell32.dll");
+  const auto folderPath = shell.Get() == nullptr ? nullptr
+                                                 : reinterpret_cast<FolderPathFunction>(reinterpret_cast<void*>(
+                                                       GetProcAddress(shell.Get(), "SHGetFolderPathW")));
   if (folderPath != nullptr) {
     for (int csidl : kFolders) {
       wchar_t path[MAX_PATH] = {};

@@ -19,6 +19,8 @@
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 #include "win32/HeldFile.h"
+#include "win32/RunLog.h"
+#include "win32/UndoReplay.h"
 #include "win32/WriteTrust.h"
 
 namespace {
@@ -95,7 +97,7 @@ class TRemover {
 
   // Entries outside the installation stay as they are, listed.
   void Refuse(const std::vector<format::TUNS_FILE_DATA>& entries) {
-    for (const format::TUNS_FILE_DATA& entry : entries) Keep(TLeftover{entry.FileName, TLeftReason::Outside, 0});
+    for (const format::TUNS_FILE_DATA& entry : entries) Keep("file", TLeftover{entry.FileName, TLeftReason::Outside, 0});
   }
 
   void RemoveFiles(const std::vector<format::TUNS_FILE_DATA>& files) {
@@ -103,14 +105,14 @@ class TRemover {
       // The program and its log go last, in their own way.
       if (SamePath(file.FileName, request_.Program) || SamePath(file.FileName, logPath_)) continue;
       if (!IsFullPath(file.FileName)) {
-        Keep(TLeftover{file.FileName, TLeftReason::NotFullPath, 0});
+        Keep("file", TLeftover{file.FileName, TLeftReason::NotFullPath, 0});
         continue;
       }
       // A program is started only from where the installer put it, never through a link.
       const bool server = Has(file.Flags, format::CFF_REGSERVER) || Has(file.Flags, format::CFF_SELFINSTALL);
       if (server && PathExists(file.FileName) && LinkOnPath(file.FileName, &checked_).empty()) UndoRegistration(file);
       if (Has(file.Flags, format::CFF_AUTORUN)) RemoveRunValue(file.FileName);
-      Keep(DeleteRecordedFile(file.FileName, &checked_));
+      Report("file", file.FileName, DeleteRecordedFile(file.FileName, &checked_));
     }
   }
 
@@ -121,11 +123,11 @@ class TRemover {
       if (IsRunValue(entry)) {
         const TRegValueText value = ReadRegEntryValue(entry);
         if (value.Present && (!value.IsText || !StartsFileOf(value.Text, scope_))) {
-          Keep(TLeftover{RegItemText(entry), TLeftReason::OtherProgram, 0});
+          Keep("registry", TLeftover{RegItemText(entry), TLeftReason::OtherProgram, 0});
           continue;
         }
       }
-      Keep(RemoveRegEntry(entry));
+      Report("registry", RegItemText(entry), RemoveRegEntry(entry));
     }
   }
 
@@ -135,14 +137,16 @@ class TRemover {
       if (IsInsideFolder(request_.Program, folder)) {
         programFolders_.push_back(folder);
       } else {
-        Keep(RemoveEmptyFolder(folder, &checked_));
+        Report("folder", folder, RemoveEmptyFolder(folder, &checked_));
       }
     }
   }
 
-  void RemoveEntry(const std::string& uninstallKey) { Keep(RemoveUninstallEntry(uninstallKey, request_.Program)); }
+  void RemoveEntry(const std::string& uninstallKey) {
+    Report("entry", uninstallKey, RemoveUninstallEntry(uninstallKey, request_.Program));
+  }
 
-  void RemoveLog() { Keep(DeleteRecordedFile(logPath_, &checked_)); }
+  void RemoveLog() { Report("file", logPath_, DeleteRecordedFile(logPath_, &checked_)); }
 
   // The folders that will still hold something once the program has gone are reported now, since
   // the closing message comes before the program's removal.
@@ -156,7 +160,7 @@ class TRemover {
       if (childGoes && FolderHoldsOnly(folder, ExtractFileName(child))) {
         gone.push_back(folder);
       } else {
-        Keep(TLeftover{folder, TLeftReason::NotEmpty, 0});
+        Keep("folder", TLeftover{folder, TLeftReason::NotEmpty, 0});
       }
     }
   }
@@ -181,15 +185,27 @@ class TRemover {
       }
     }
     if (!why.empty()) {
-      Keep(TLeftover{file.FileName, TLeftReason::NotUnregistered, 0, why});
+      Keep("program", TLeftover{file.FileName, TLeftReason::NotUnregistered, 0, why});
       return;
     }
+    runlog::Step("program", file.FileName, "started", "撤销注册：" + file.FileName);
     if (Has(file.Flags, format::CFF_REGSERVER)) UnregisterComServer(file.FileName);
     if (Has(file.Flags, format::CFF_SELFINSTALL)) UnregisterSelfInstallingServer(file.FileName);
   }
 
-  void Keep(std::optional<TLeftover> item) {
-    if (item) left_.push_back(std::move(*item));
+  // What became of one item the log names, in the run's log; what stayed is kept for the closing
+  // message as well.
+  void Report(const char* step, const std::string& item, std::optional<TLeftover> left) {
+    if (left) {
+      Keep(step, std::move(*left));
+    } else {
+      runlog::Step(step, item, "removed", "已移除：" + item);
+    }
+  }
+
+  void Keep(const char* step, TLeftover item) {
+    runlog::Step(step, item.Item, "left", "未移除：" + item.Item + "（" + ReasonText(item) + "）");
+    left_.push_back(std::move(item));
   }
 
   const TUninstallRequest& request_;
@@ -200,10 +216,33 @@ class TRemover {
   TCheckedFolders checked_;
 };
 
+// Replays the undo record a killed install of the product left (win32/UndoReplay.h). The refusal
+// message when the uninstall must not go on: the record is in use, or not every change could be
+// undone.
+std::optional<std::string> FinishInterruptedRun(const std::string& uninstallKey) {
+  const std::string folder = win32::UndoRecordFolder();
+  if (folder.empty()) return std::nullopt;
+  const std::string path = win32::UndoRecordPath(folder, uninstallKey);
+  const win32::TUndoOutcome outcome = win32::ReplayUndoRecord(path, uninstallKey);
+  using TResult = win32::TUndoOutcome::TResult;
+  if (outcome.Result != TResult::NoRecord) {
+    runlog::Step("undo", path, win32::UndoOutcomeWord(outcome), win32::UndoOutcomeText(outcome, path));
+  }
+  if (outcome.Result == TResult::Busy) {
+    return "本产品的安装程序正在运行（它的撤销记录“" + path + "”正在使用中）。" + std::string(kNothingRemoved) +
+           "\n\n请等安装结束后再运行卸载程序。";
+  }
+  if (outcome.Result == TResult::Incomplete && !outcome.Committed) {
+    return win32::UndoOutcomeText(outcome, path) + "\n\n" + kNothingRemoved;
+  }
+  return std::nullopt;
+}
+
 TUninstallOutcome Refuse(const TUninstallRequest& request, const TUserInterface& ui, const std::string& message) {
   TUninstallOutcome outcome;
   outcome.Exit = TUninstallExit::Refused;
   outcome.Message = message;
+  runlog::Step("message", "", "", "消息：" + message);
   if (!request.Silent && ui.Tell) ui.Tell(message, PlainCaption(), true);
   return outcome;
 }
@@ -215,32 +254,48 @@ TUninstallOutcome RunUninstall(const TUninstallRequest& request, const TUserInte
   std::optional<TUninstallTexts> texts;
   TUninstallOutcome outcome;
   try {
-    // The whole log is read and checked before anything is touched.
-    format::Bytes bytes;
-    std::string problem;
-    switch (ReadLogFile(logPath, bytes, problem)) {
-      case TLogRead::Read:
-        break;
-      case TLogRead::Unreadable:
-        return Refuse(request, ui, "无法读取卸载日志“" + logPath + "”：" + problem + "。" + kNothingRemoved);
-      case TLogRead::Untrusted:
-        return Refuse(request, ui,
-                      "卸载日志“" + logPath + "”不可信：" + problem + "。卸载程序只按只有管理员和系统能够更改的卸载日志" +
-                          "删除文件。" + kNothingRemoved + "\n\n请让它所在的文件夹只允许管理员更改，然后再运行卸载程序。");
-    }
     format::UninstallLog log;
     TRemovalPlan plan;
     std::optional<TInstallationScope> scope;
-    try {
-      log = format::ReadUninstallLog(format::ByteView(bytes));
-      scope = InstallationScope(request, log);
-      plan = PlanRemoval(log, *scope);
-    } catch (const format::FormatError& error) {
-      return Refuse(request, ui,
-                    "卸载日志“" + logPath + "”已损坏，" + kNothingRemoved + "\n\n" + error.what());
+    for (bool undoChecked = false;;) {
+      // The whole log is read and checked before anything is touched.
+      format::Bytes bytes;
+      std::string problem;
+      switch (ReadLogFile(logPath, bytes, problem)) {
+        case TLogRead::Read:
+          break;
+        case TLogRead::Unreadable:
+          return Refuse(request, ui, "无法读取卸载日志“" + logPath + "”：" + problem + "。" + kNothingRemoved);
+        case TLogRead::Untrusted:
+          return Refuse(request, ui,
+                        "卸载日志“" + logPath + "”不可信：" + problem + "。卸载程序只按只有管理员和系统能够更改的卸载日志" +
+                            "删除文件。" + kNothingRemoved + "\n\n请让它所在的文件夹只允许管理员更改，然后再运行卸载程序。");
+      }
+      try {
+        log = format::ReadUninstallLog(format::ByteView(bytes));
+        if (!undoChecked) {
+          // An install of this product that was killed part way is undone first: the log may be
+          // the earlier one again afterwards, and is read anew.
+          undoChecked = true;
+          if (const std::optional<std::string> refusal = FinishInterruptedRun(log.Head.UninstallKey)) {
+            return Refuse(request, ui, *refusal);
+          }
+          continue;
+        }
+        scope = InstallationScope(request, log);
+        plan = PlanRemoval(log, *scope);
+      } catch (const format::FormatError& error) {
+        return Refuse(request, ui,
+                      "卸载日志“" + logPath + "”已损坏，" + kNothingRemoved + "\n\n" + error.what());
+      }
+      break;
     }
     texts.emplace(log.LangTexts, log.Head.ProductName);
+    runlog::Step("package", logPath, "",
+                 "卸载日志：" + logPath + "（" + log.Head.ProductName + "，" + std::to_string(log.Files.size()) +
+                     " 个文件和文件夹记录，" + std::to_string(log.Regs.size()) + " 个注册表记录）");
     if (!request.Silent && ui.Ask && !ui.Ask(texts->Question(), texts->Caption())) {
+      runlog::Write("已取消：用户没有确认卸载");
       outcome.Exit = TUninstallExit::Cancelled;
       return outcome;
     }
@@ -253,7 +308,10 @@ TUninstallOutcome RunUninstall(const TUninstallRequest& request, const TUserInte
     remover.RemoveEntry(log.Head.UninstallKey);
     remover.RemoveLog();
     remover.ReportProgramFolders();
-    if (request.RemoveProgram) request.RemoveProgram(request.Program, remover.ProgramFolders());
+    if (request.RemoveProgram) {
+      request.RemoveProgram(request.Program, remover.ProgramFolders());
+      runlog::Step("file", request.Program, "", "卸载程序本身在本程序结束后删除：" + request.Program);
+    }
 
     outcome.Left = remover.Left();
     outcome.Exit = outcome.Left.empty() ? TUninstallExit::Done : TUninstallExit::ItemsLeft;
@@ -262,6 +320,7 @@ TUninstallOutcome RunUninstall(const TUninstallRequest& request, const TUserInte
     outcome.Exit = TUninstallExit::Failed;
     outcome.Message = std::string("卸载时发生意外错误，部分项目可能已经删除：") + error.what();
   }
+  runlog::Step("message", "", "", "消息：" + outcome.Message);
   if (!request.Silent && ui.Tell) {
     ui.Tell(outcome.Message, texts ? texts->Caption() : PlainCaption(), outcome.Exit != TUninstallExit::Done);
   }

@@ -35,16 +35,25 @@ std::wstring FinalPathOf(HANDLE item) {
   return buffer;
 }
 
-std::wstring LongPathOf(const std::wstring& path) {
-  std::wstring longPath(MAX_PATH, L'\0');
-  DWORD length = GetLongPathNameW(path.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
-  if (length >= longPath.size()) {
-    longPath.resize(length);
-    length = GetLongPathNameW(path.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+namespace {
+
+// GetLongPathNameW or GetShortPathNameW, with a buffer as long as the answer needs.
+std::wstring ConvertedPath(DWORD(WINAPI* convert)(LPCWSTR, LPWSTR, DWORD), const std::wstring& path) {
+  std::wstring converted(MAX_PATH, L'\0');
+  DWORD length = convert(path.c_str(), converted.data(), static_cast<DWORD>(converted.size()));
+  if (length >= converted.size()) {
+    converted.resize(length);
+    length = convert(path.c_str(), converted.data(), static_cast<DWORD>(converted.size()));
   }
-  if (length == 0 || length >= longPath.size()) return std::wstring();
-  longPath.resize(length);
-  return longPath;
+  if (length == 0 || length >= converted.size()) return std::wstring();
+  converted.resize(length);
+  return converted;
 }
+
+}  // namespace
+
+std::wstring LongPathOf(const std::wstring& path) { return ConvertedPath(GetLongPathNameW, path); }
+
+std::wstring ShortPathOf(const std::wstring& path) { return ConvertedPath(GetShortPathNameW, path); }
 
 }  // namespace win32

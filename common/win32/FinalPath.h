@@ -20,4 +20,8 @@ bool FinalPathAvailable();
 // missing, say).
 std::wstring LongPathOf(const std::wstring& path);
 
+// `path` with its long names in their short (8.3) form where the volume keeps them; empty when
+// Windows cannot shorten it.
+std::wstring ShortPathOf(const std::wstring& path);
+
 }  // namespace win32

@@ -33,6 +33,7 @@ void TInstallWizard::RunComponents(std::uint8_t phase) {
     if (component.RunPhase != phase || !IsSelected(selection, component.Name) || !ComponentNeeded(component)) {
       continue;
     }
+    NoteIrreversible("组件程序：" + component.Name);
     if (IsMsiPackage(component.FileName)) {
       ExecuteAndWait(SystemFolder() + "\\msiexec.exe", "/i \"" + component.FileName + "\"");
     } else {
@@ -56,17 +57,17 @@ bool TInstallWizard::ComponentNeeded(const TCOMPILE_COMPONENT_DATA& component) {
 
 void TInstallWizard::ExecuteAndWait(const std::string& program, const std::string& params) {
   // The parameters stay out of the log: a component's command line may carry a password.
-  runlog::Write("运行组件程序：" + program);
+  runlog::Step("program", program, "started", "运行组件程序：" + program);
   UniqueHandle process = ShellStartProgram(program, params, ExtractFilePath(program));
   if (!process.Valid()) {
-    runlog::Write("未能启动：" + program);
+    runlog::Step("program", program, "not-started", "未能启动：" + program);
     return;
   }
   if (!WaitForProgram(process.Get(), INFINITE)) {
-    runlog::Write("没有等到结束：" + program);
+    runlog::Step("program", program, "not-waited", "没有等到结束：" + program);
     return;
   }
   DWORD exitCode = 0;
   GetExitCodeProcess(process.Get(), &exitCode);
-  runlog::Write("已结束：" + program + "，退出代码 " + std::to_string(exitCode));
+  runlog::Step("program", program, "ended", "已结束：" + program + "，退出代码 " + std::to_string(exitCode));
 }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/EngineEvents.h"
 #include "engine/InstallParms.h"
 #include "engine/ZipDll.h"
 #include "format/ByteSource.h"
@@ -26,10 +27,6 @@
 
 class OutputFile;
 
-// Progress of loading or installing: the current file, then done and total.
-using TProgressEvent = std::function<void(const std::string& fileName, std::int64_t done, std::int64_t total)>;
-// Progress of the disk search: the path just looked at.
-using TSearchEvent = std::function<void(const std::string& path)>;
 // A callback of program start, without arguments.
 using TStartCallback = std::function<void()>;
 

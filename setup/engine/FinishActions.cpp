@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "engine/InstallWizard.h"
+#include "engine/ProgramLaunch.h"
 #include "engine/RunLog.h"
 #include "engine/Sysfunc.h"
 #include "engine/WinFiles.h"
@@ -22,7 +23,8 @@ void OpenTarget(TInstallWizard& engine, const std::string& target, const char* l
     held = engine.VouchedFile(target, action);
     if (!held.Valid()) return;
   }
-  runlog::Write(logged + AddressForLog(target));
+  const std::string shown = AddressForLog(target);
+  runlog::Step("finish", shown, "done", logged + shown);
   TInstallWizard::ShellOpen(target);
 }
 
@@ -43,23 +45,16 @@ void RunAfterInstallActions(TInstallWizard& engine) {
   if (engine.FParms.SetHomePage) {
     std::string address = TCompileInfo::GetActionTarget(info.GetHomePage());
     if (!address.empty()) {
-      runlog::Write("设置浏览器主页（设置默认主页）：" + AddressForLog(address));
+      const std::string shown = AddressForLog(address);
+      runlog::Step("finish", shown, "done", "设置浏览器主页（设置默认主页）：" + shown);
       TInstallWizard::WriteStartPage(address);
     }
   }
 }
 
-void OpenWebPage(const std::string& url) {
-  const std::wstring file = wintext::ToWide(url);
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof info;
-  info.lpVerb = L"open";
-  info.lpFile = file.c_str();
-  info.nShow = SW_SHOWMAXIMIZED;
-  RunShellExecute(info);
-}
+void OpenWebPage(const std::string& url) { LaunchProgram({url, "", "", TLaunchWay::ShellOpen, SW_SHOWMAXIMIZED}); }
 
-void RestartWindows() {
+std::string RestartWindows() {
   HANDLE token = nullptr;
   if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
     UniqueHandle owned(token);
@@ -70,5 +65,6 @@ void RestartWindows() {
       AdjustTokenPrivileges(owned.Get(), FALSE, &privileges, 0, nullptr, nullptr);
     }
   }
-  ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_FLAG_PLANNED);
+  if (ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_FLAG_PLANNED)) return {};
+  return SystemErrorText(GetLastError());
 }

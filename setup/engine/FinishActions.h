@@ -10,5 +10,6 @@ class TInstallWizard;
 void RunAfterInstallActions(TInstallWizard& engine);
 // Opens a web address maximized with the shell's "open" verb.
 void OpenWebPage(const std::string& url);
-// Enables the shutdown privilege and asks Windows to restart.
-void RestartWindows();
+// Enables the shutdown privilege and asks Windows to restart. Returns why Windows refused (GBK),
+// or the empty text when the restart is on its way.
+std::string RestartWindows();

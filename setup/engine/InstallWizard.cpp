@@ -3,11 +3,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "engine/ProgramLaunch.h"
 #include "engine/SetupError.h"
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
 #include "engine/WorkFolder.h"
-#include "platform/SystemShell.h"
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 
@@ -40,9 +40,7 @@ void TInstallWizard::RunFile(const std::string& fileName) { RunFile(fileName, ""
 
 DWORD TInstallWizard::RunFile(const std::string& fileName, const std::string& params) {
   if (FOSVersion.MajorVersion < 6) {
-    const std::wstring parameters = wintext::ToWide(params);
-    systemshell::ShellExecute(nullptr, L"Open", wintext::ToWide(fileName).c_str(), parameters.empty() ? nullptr : parameters.c_str(),
-                  wintext::ToWide(ExtractFilePath(fileName)).c_str(), SW_SHOWNORMAL);
+    LaunchProgram({fileName, params, ExtractFilePath(fileName), TLaunchWay::ShellOpen});
     return 0;
   }
   DWORD exitCode = 0;

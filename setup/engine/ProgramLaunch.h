@@ -16,19 +16,40 @@
 #include "win32/ProgramStart.h"
 #include "win32/RegistryRoots.h"
 
-// One program start, as handed to Windows.
-struct TProgramLaunch {
-  std::string Application;    // full path of the program file
-  std::string CommandLine;    // CreateProcessW: the whole command line; shell: the parameters
-  std::string Directory;      // working folder; empty: the installer's own
-  bool ThroughShell = false;  // ShellExecuteExW (default verb) rather than CreateProcessW
+// How a start is handed to Windows.
+enum class TLaunchWay {
+  Direct,        // CreateProcessW with the application named explicitly
+  ShellDefault,  // ShellExecuteExW, default verb, no error box of the shell's own
+  ShellOpen,     // ShellExecuteExW "open": a document, a folder or a web address
+  ShellRunAs,    // ShellExecuteExW "runas": the program with administrator rights
 };
 
-// Tests watch program starts: the hook sees every start before Windows does and returns true when
-// it has taken the start over (nothing is started then), false to let it go ahead. An empty hook
-// removes it.
-using ProgramLaunchHook = std::function<bool(const TProgramLaunch& launch)>;
+// One program start, as handed to Windows.
+struct TProgramLaunch {
+  std::string Application;  // full path of the program or document; a web address for ShellOpen
+  std::string CommandLine;  // Direct: the whole command line; the shell ways: the parameters
+  std::string Directory;    // working folder of a shell start; empty: the installer's own
+  TLaunchWay Way = TLaunchWay::Direct;
+  int Show = SW_SHOWNORMAL;
+};
+
+// What came of a start: the process when one was started (the shell starts none when a running
+// program opens the document), and Windows' error code when nothing was started
+// (ERROR_CANCELLED: the user refused the elevation prompt).
+struct TLaunchResult {
+  UniqueHandle Process;
+  DWORD Error = ERROR_SUCCESS;
+  bool Started() const { return Error == ERROR_SUCCESS; }
+};
+
+// Every start setup makes goes through LaunchProgram, and tests watch them all at this one
+// seam: the hook sees each start before Windows does and returns true when it has taken the
+// start over, with `result` as the start's outcome (left as it is: started, no process to wait
+// for); false lets it go ahead. An empty hook removes it.
+using ProgramLaunchHook = std::function<bool(const TProgramLaunch& launch, TLaunchResult& result)>;
 void SetProgramLaunchHook(ProgramLaunchHook hook);
+
+TLaunchResult LaunchProgram(const TProgramLaunch& launch);
 
 // The system folder as this program sees it (for a 32-bit program on 64-bit Windows, the
 // redirected one) and the Windows folder; both without trailing backslash.
@@ -37,7 +58,7 @@ using win32::WindowsFolder;
 
 // Starts `application` with `commandLine` as its command line, in the normal show state, with
 // CreateProcessW and the application named explicitly. Returns the process, or an invalid handle
-// when nothing was started (also when the hook took the start over).
+// when nothing was started (or the hook gave none).
 UniqueHandle StartProgram(const std::string& application, const std::string& commandLine);
 
 // Asks the shell to start `file` (default verb, normal show state, the active window as owner)

@@ -9,6 +9,7 @@
 #include "engine/ParentConsole.h"
 #include "engine/RunLog.h"
 #include "engine/SetupError.h"
+#include "engine/SetupMutex.h"
 #include "engine/SysCompile.h"
 #include "engine/Sysfunc.h"
 #include "engine/UnattendedChoices.h"
@@ -37,14 +38,15 @@ struct WindowsOwner {
 // What the package is, for the log: names and counts, never a setting's value beyond these.
 void LogPackage(const TInstallWizard& engine) {
   const TCompileInfo& info = *engine.FInfo;
-  runlog::Write("安装包：" + info.GetProductName() + " " + info.GetProductVersion() + "（" + info.GetAuthorName() +
-                "）");
-  runlog::Write("内容：" + std::to_string(info.FFileList.size()) + " 个文件和文件夹记录，" +
-                std::to_string(info.FRegList.size()) + " 个注册表值，" + std::to_string(info.FShortcutList.size()) +
-                " 个快捷方式，" + std::to_string(info.FComponentList.size()) + " 个组件");
+  const std::string product = info.GetProductName() + " " + info.GetProductVersion();
+  runlog::Step("package", product, "", "安装包：" + product + "（" + info.GetAuthorName() + "）");
+  runlog::Step("package", product, "",
+               "内容：" + std::to_string(info.FFileList.size()) + " 个文件和文件夹记录，" +
+                   std::to_string(info.FRegList.size()) + " 个注册表值，" + std::to_string(info.FShortcutList.size()) +
+                   " 个快捷方式，" + std::to_string(info.FComponentList.size()) + " 个组件");
   std::string pages;
   for (const std::string& page : info.GetPageNames()) pages += (pages.empty() ? "" : "，") + page;
-  runlog::Write("向导页面：" + (pages.empty() ? std::string("（无）") : pages));
+  runlog::Step("package", product, "", "向导页面：" + (pages.empty() ? std::string("（无）") : pages));
 }
 
 // The disc handover: the copy gets the switches, and "-1" with them, since from Windows Vista on
@@ -65,29 +67,37 @@ SetupExitCode HandOverFromDisc(TInstallWizard& engine, const TSetupCommandLine& 
 }
 
 // After the install: the finish actions run in the wizard's run, and in a silent one only when
-// "/RUN" asks for them; the restart counts among them.
-void FinishRun(TInstallWizard& engine, const TSetupCommandLine& options) {
+// "/RUN" asks for them; the restart counts among them, unless "/NORESTART" keeps it off. True when
+// the package asks for a restart that did not happen.
+bool FinishRun(TInstallWizard& engine, const TSetupCommandLine& options) {
   const bool finishActions = !options.Silent || options.RunFinishActions;
   if (finishActions) {
     RunAfterInstallActions(engine);
   } else if (engine.FParms.RunApp || engine.FParms.OpenReadme || engine.FParms.SetHomePage) {
-    runlog::Write("安装结束页的操作没有执行（静默安装，没有 /RUN）");
+    runlog::Step("finish", "", "skipped", "安装结束页的操作没有执行（静默安装，没有 /RUN）");
   }
   if (!engine.FParms.MessageAfter.empty()) ShowSettingInfo("完成后，弹出提示信息", engine.FParms.MessageAfter);
   if (!engine.FParms.WebLinkAfter.empty()) {
     if (finishActions) {
-      runlog::Write("打开网页（完成后，弹出网页链接）：" + AddressForLog(engine.FParms.WebLinkAfter));
+      const std::string address = AddressForLog(engine.FParms.WebLinkAfter);
+      runlog::Step("finish", address, "done", "打开网页（完成后，弹出网页链接）：" + address);
       OpenWebPage(engine.FParms.WebLinkAfter);
     }
   }
-  if (engine.FParms.Reboot) {
-    if (finishActions) {
-      runlog::Write("重新启动 Windows");
-      RestartWindows();
-    } else {
-      runlog::Write("安装包要求重新启动 Windows；静默安装没有 /RUN，没有重新启动");
-    }
+  if (!engine.FParms.Reboot) return false;
+  if (!finishActions) {
+    runlog::Step("finish", "restart", "skipped", "安装包要求重新启动 Windows；静默安装没有 /RUN，没有重新启动");
+    return true;
   }
+  if (options.NoRestart) {
+    runlog::Step("finish", "restart", "skipped", "安装包要求重新启动 Windows；有 /NORESTART，没有重新启动");
+    return true;
+  }
+  runlog::Step("finish", "restart", "done", "重新启动 Windows");
+  const std::string refused = RestartWindows();
+  if (refused.empty()) return false;
+  runlog::Step("finish", "restart", "failed", "Windows 没有重新启动：" + refused);
+  return true;
 }
 
 SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& options) {
@@ -119,6 +129,14 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
   if (!silent) windows.CreateBackgroundWindow(engine);
   MsgCaption = engine.FInfo->GetProductName();
   if (engine.FTrailer.Marker != 0) LogPackage(engine);
+  TSetupMutex productMutex;
+  if (engine.FTrailer.Marker != 0 && !productMutex.Acquire(engine.FInfo->FHead.UninstallKey)) {
+    throw SetupRefusal(SetupExitCode::AnotherSetupRunning, "“" + engine.FInfo->GetProductName() +
+                                                               "”的另一个安装程序正在运行。请等它结束后再运行本安装程序。");
+  }
+  // A run of this product that was killed is undone before anything else: the pages and the
+  // search for an earlier installation see the machine as it was before that run.
+  if (engine.FTrailer.Marker != 0) engine.FinishInterruptedRun();
   if (!engine.FParms.MessageBefore.empty()) ShowSettingInfo("安装前，弹出信息提示", engine.FParms.MessageBefore);
   if (!silent && !engine.FInfo->GetBackgroundPicture().empty()) windows.ShowBackgroundWindow();
   if (engine.FTrailer.Marker == 0) {
@@ -138,16 +156,19 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
     runlog::Write("向导没有完成，没有安装");
     return SetupExitCode::Cancelled;
   }
-  FinishRun(engine, options);
-  if (engine.FSkippedFiles > 0) runlog::Write("跳过的文件：" + std::to_string(engine.FSkippedFiles) + " 个");
+  const bool restartDue = FinishRun(engine, options);
+  if (engine.FSkippedFiles > 0) {
+    runlog::Step("file", "", "skipped", "跳过的文件：" + std::to_string(engine.FSkippedFiles) + " 个");
+  }
   if (!engine.FLeftOutActions.empty()) {
-    runlog::Write("没有运行、注册或导入的文件：" + std::to_string(engine.FLeftOutActions.size()) + " 个");
+    runlog::Step("trust", "", "left-out", "没有运行、注册或导入的文件：" + std::to_string(engine.FLeftOutActions.size()) + " 个");
   }
   // Without the wizard nobody read the messages about skipped files or left-out actions: the exit
   // code tells. A file not started or registered may leave the product unusable; it comes first.
   const bool withoutWizard = !engine.HasWizardPages() || silent;
   if (withoutWizard && !engine.FLeftOutActions.empty()) return SetupExitCode::ActionsLeftOut;
-  return withoutWizard && engine.FSkippedFiles > 0 ? SetupExitCode::FilesSkipped : SetupExitCode::Done;
+  if (withoutWizard && engine.FSkippedFiles > 0) return SetupExitCode::FilesSkipped;
+  return restartDue ? SetupExitCode::RestartRequired : SetupExitCode::Done;
 }
 
 // A refused run: the reason on the parent console and in the log, and in a message box unless
@@ -172,6 +193,8 @@ const char* ExitCodeMeaning(SetupExitCode code) {
     case SetupExitCode::InstallationMissing: return "没有找到要求的早期安装";
     case SetupExitCode::FilesSkipped: return "已安装，但跳过了部分文件";
     case SetupExitCode::ActionsLeftOut: return "已安装，但没有运行、注册或导入非管理员可以更改的文件";
+    case SetupExitCode::AnotherSetupRunning: return "同一产品的另一个安装程序正在运行";
+    case SetupExitCode::RestartRequired: return "已安装，需要重新启动 Windows";
   }
   return "";
 }
@@ -253,7 +276,8 @@ SetupExitCode RunLoadedSetup(TStartupWindows& windows, const TSetupCommandLine& 
   const std::string switches = options.SwitchesText();
   runlog::Write("安装程序：" + ExePath + (switches.empty() ? std::string() : " " + switches));
   const SetupExitCode result = RunLogged(windows, options);
-  runlog::Write("退出代码：" + std::to_string(static_cast<int>(result)) + "（" + ExitCodeMeaning(result) + "）");
+  runlog::Exit(static_cast<int>(result),
+               "退出代码：" + std::to_string(static_cast<int>(result)) + "（" + ExitCodeMeaning(result) + "）");
   runlog::Close();
   SetUnattended(false);
   return result;

@@ -93,6 +93,8 @@ TSetupCommandLine ParseSetupCommandLine(std::string_view arguments) {
       result.Silent = true;
     } else if (gbk::EqualsIgnoreAsciiCase(word, "/RUN")) {
       result.RunFinishActions = true;
+    } else if (gbk::EqualsIgnoreAsciiCase(word, "/NORESTART")) {
+      result.NoRestart = true;
     } else if (word == "/?") {
       result.ShowHelp = true;
     } else if (StartsWithIgnoringCase(word, "/LOG=")) {
@@ -116,6 +118,7 @@ std::string TSetupCommandLine::SwitchesText() const {
   };
   if (Silent) add("/S");
   if (RunFinishActions) add("/RUN");
+  if (NoRestart) add("/NORESTART");
   if (!LogFile.empty()) add("\"/LOG=" + LogFile + "\"");
   if (HasInstallDir) add("/D=" + InstallDir);
   return text;
@@ -125,17 +128,20 @@ std::string SetupSwitchesHelp() {
   return "命令行参数（不区分大小写）：\r\n"
          "/S\t静默安装：不显示任何窗口和提示，各页面的选项都取默认值\r\n"
          "/RUN\t与 /S 同用：安装完成后执行安装结束页的操作\r\n"
-         "/LOG=文件\t把安装过程写入日志文件（UTF-8 文本）\r\n"
+         "/NORESTART\t安装包要求重新启动 Windows 时也不重新启动\r\n"
+         "/LOG=文件\t把安装过程写入日志文件（UTF-8 文本；文件名以 .jsonl 结尾时每行一个 JSON 对象）\r\n"
          "/D=文件夹\t安装文件夹，必须是最后一个参数，可含空格，不加引号\r\n"
          "/?\t显示本说明\r\n"
          "\r\n"
          "退出代码：\r\n"
          "0\t安装完成\r\n"
-         "1\t加载或安装失败\r\n"
+         "1\t加载或安装失败（安装程序意外出错时也是 1）\r\n"
          "2\t安装被取消，没有（再）安装任何内容\r\n"
          "3\t命令行参数错误\r\n"
          "4\t安装文件夹不可用（不是完整路径、含有不允许的中文字符或磁盘空间不足）\r\n"
          "5\t安装包要求的早期安装没有找到\r\n"
          "6\t已安装（没有向导），但有文件被占用或无法替换而被跳过\r\n"
-         "7\t已安装（没有向导），但文件所在位置可被非管理员更改，安装程序没有运行、注册或导入其中的文件";
+         "7\t已安装（没有向导），但文件所在位置可被非管理员更改，安装程序没有运行、注册或导入其中的文件\r\n"
+         "1618\t同一产品的另一个安装程序正在运行，没有安装任何内容\r\n"
+         "3010\t已安装，需要重新启动 Windows 才能完成（静默安装没有 /RUN，或有 /NORESTART）";
 }

@@ -3,11 +3,11 @@
 #include <shellapi.h>
 
 #include "engine/ParentConsole.h"
+#include "engine/ProgramLaunch.h"
 #include "engine/RunLog.h"
 #include "engine/SetupError.h"
 #include "platform/UserInterfaceStart.h"
 #include "win32/Handles.h"
-#include "platform/SystemShell.h"
 #include "win32/GbkWide.h"
 #include "win32/ProgramStart.h"
 
@@ -35,7 +35,7 @@ int UnattendedAnswer(UINT type) {
 
 // `logLine` is what the run log holds of the message.
 int ShowBox(const std::string& text, UINT type, const std::string& logLine) {
-  runlog::Write(logLine);
+  runlog::Step("message", "", "", logLine);
   if (gUnattended) {
     if ((type & MB_ICONMASK) == MB_ICONERROR) WriteToParentConsole(text);
     return UnattendedAnswer(type);
@@ -55,16 +55,6 @@ void SetUnattended(bool unattended) { gUnattended = unattended; }
 bool Unattended() { return gUnattended; }
 
 namespace {
-ShellExecuteFunction gShellExecute = nullptr;
-}  // namespace
-
-void SetShellExecuteForTests(ShellExecuteFunction function) { gShellExecute = function; }
-
-BOOL RunShellExecute(SHELLEXECUTEINFOW& info) {
-  return gShellExecute != nullptr ? gShellExecute(&info) : systemshell::ShellExecuteEx(&info);
-}
-
-namespace {
 
 std::string MessageLine(const std::string& text) { return "消息：" + text; }
 
@@ -79,7 +69,8 @@ void ShowInfo(const std::string& text) { ShowBox(text, MB_OK | MB_ICONINFORMATIO
 void ShowError(const std::string& text) { ShowBox(text, MB_OK | MB_ICONERROR, MessageLine(text)); }
 
 bool AskQuestion(const std::string& text) {
-  return ShowBox(text, MB_YESNO | MB_ICONQUESTION, MessageLine(text)) == IDYES;
+  // No is the default: the question ends the work, and a second Enter must not answer it.
+  return ShowBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, MessageLine(text)) == IDYES;
 }
 
 bool AskConfirm(const std::string& text) {
@@ -110,23 +101,10 @@ bool GetOSVersionInfo(TOSVersion& info) {
 }
 
 bool RunAsAdmin(const std::string& fileName, const std::string& params, DWORD& exitCode) {
-  std::wstring file = wintext::ToWide(fileName);
-  std::wstring parameters = wintext::ToWide(params);
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOZONECHECKS;
-  info.lpVerb = L"runas";
-  info.lpFile = file.c_str();
-  info.lpParameters = parameters.c_str();
-  info.lpDirectory = L"";
-  info.nShow = SW_SHOWNORMAL;
-  if (!RunShellExecute(info)) {
-    if (GetLastError() == ERROR_CANCELLED) throw SilentAbort();
-    return false;
-  }
-  if (info.hProcess == nullptr) return false;
-  const UniqueHandle process(info.hProcess);
-  win32::WaitForProgram(process.Get(), INFINITE);
-  GetExitCodeProcess(process.Get(), &exitCode);
+  TLaunchResult start = LaunchProgram({fileName, params, "", TLaunchWay::ShellRunAs});
+  if (start.Error == ERROR_CANCELLED) throw SilentAbort();
+  if (!start.Started() || !start.Process.Valid()) return false;
+  win32::WaitForProgram(start.Process.Get(), INFINITE);
+  GetExitCodeProcess(start.Process.Get(), &exitCode);
   return true;
 }

@@ -16,7 +16,7 @@ extern std::string MsgCaption;
 void ShowInfo(const std::string& text);
 // Error box with OK, for what ends the program.
 void ShowError(const std::string& text);
-// Yes/No question box; true only when the user chose Yes.
+// Yes/No question box with No as the default button; true only when the user chose Yes.
 bool AskQuestion(const std::string& text);
 // OK/Cancel box with the information icon; true only when the user chose OK.
 bool AskConfirm(const std::string& text);
@@ -56,10 +56,3 @@ bool GetOSVersionInfo(TOSVersion& info);
 // elevation prompt. When Windows starts no process for another reason, returns false at once
 // and leaves `exitCode` alone.
 bool RunAsAdmin(const std::string& fileName, const std::string& params, DWORD& exitCode);
-
-// Tests stand in for the shell's start of an elevated program (Wine starts "runas" programs
-// without a prompt, so a refusal cannot happen there). Null restores ShellExecuteExW.
-using ShellExecuteFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
-void SetShellExecuteForTests(ShellExecuteFunction function);
-// ShellExecuteExW, or the tests' stand-in.
-BOOL RunShellExecute(SHELLEXECUTEINFOW& info);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/SetupError.h"
+#include "engine/UninstallEntry.h"
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
 #include "text/GbkText.h"
@@ -27,6 +28,12 @@ bool SetString(HKEY key, const char* name, const std::string& value) {
   std::wstring data = wintext::ToWide(value);
   return RegSetValueExW(key, wintext::ToWide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+bool SetNumber(HKEY key, const char* name, std::uint32_t value) {
+  const DWORD data = value;
+  return RegSetValueExW(key, wintext::ToWide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                        sizeof data) == ERROR_SUCCESS;
 }
 
 // Whether `level` is the folder `kept` or a folder above it (ASCII case ignored, whole pieces).
@@ -64,6 +71,7 @@ void TCustomUnsLib::CreateDirs(const std::string& folder) {
     });
     std::optional<win32::TAdminOnlySecurity> security;
     if (protect) security.emplace(true);
+    if (FBeforeCreating) FBeforeCreating(levels[i], true);
     // Only what was really created is recorded.
     if (CreateDirectoryW(wintext::ToWide(levels[i]).c_str(), security ? security->Attributes() : nullptr)) {
       AddFile(levels[i], 0, format::uns_kind::kFolder);
@@ -105,6 +113,16 @@ void TCustomUnsLib::RegisterUninstall(const std::string& uninstallerPath, const 
   SetString(key.Get(), "Publisher", authorName);
   SetString(key.Get(), "UninstallString", CommandPath(uninstallerPath));
   SetString(key.Get(), "Install Dir", installFolder);
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  const TUninstallEntryFacts facts{uninstallerPath, installFolder, FInstalledBytes, today.wYear, today.wMonth, today.wDay};
+  for (const TUninstallEntryValue& value : DeploymentEntryValues(facts)) {
+    if (value.IsNumber) {
+      SetNumber(key.Get(), value.Name.c_str(), value.Number);
+    } else {
+      SetString(key.Get(), value.Name.c_str(), value.Text);
+    }
+  }
 }
 
 void TCustomUnsLib::SaveToFile(const std::string& logPath) {
@@ -114,5 +132,7 @@ void TCustomUnsLib::SaveToFile(const std::string& logPath) {
   // The uninstaller believes only a log nobody else can change: the folder's rights, which for a
   // folder made under C:\ let every user modify what it holds, are not taken over.
   win32::TAdminOnlySecurity security(false);
-  WriteFileReplacing(logPath, format::ByteView(bytes), security.Attributes());
+  WriteFileReplacing(logPath, format::ByteView(bytes), security.Attributes(), [this](const std::string& temporary) {
+    if (FBeforeCreating) FBeforeCreating(temporary, false);
+  });
 }

@@ -3,6 +3,7 @@
 // Windows uninstall entry. WriteUninstaller has it save the log beside the uninstaller.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -30,12 +31,21 @@ class TCustomUnsLib {
   bool MadeFolder(const std::string& folder) const { return FMadeFolders.count(folder) != 0; }
   // The folders CreateDirs protects when it makes them: the install folder and the uninstaller's.
   void SetProtectedFolders(std::vector<std::string> folders) { FProtectedFolders = std::move(folders); }
+  // Called with each folder CreateDirs is about to create (`folder` true) and each temporary file
+  // SaveToFile is about to create, before it is made (the run's undo record notes them). It may
+  // throw; nothing is made then. Empty: nobody is told.
+  using TBeforeCreating = std::function<void(const std::string& path, bool folder)>;
+  void SetBeforeCreating(TBeforeCreating observer) { FBeforeCreating = std::move(observer); }
   void AddFile(const std::string& path, std::uint16_t flags, std::uint8_t kind);
   void AddReg(const std::string& keyPath, const std::string& valueName);
   void SetTexts(const std::string& texts) { FLangTexts = texts; }
 
+  // Counts bytes of files the run installed, for the entry's EstimatedSize.
+  void CountInstalledBytes(std::uint64_t bytes) { FInstalledBytes += bytes; }
+
   // Puts product name and key into the head and writes the entry under HKEY_LOCAL_MACHINE's
-  // uninstall list; a key that cannot be opened or created is passed over silently.
+  // uninstall list, with the values deployment tools read (UninstallEntry.h); a key that cannot
+  // be opened or created is passed over silently.
   void RegisterUninstall(const std::string& uninstallerPath, const std::string& productName,
                          const std::string& productVersion, const std::string& authorWebsite,
                          const std::string& authorName, const std::string& uninstallKey,
@@ -53,6 +63,8 @@ class TCustomUnsLib {
  private:
   std::vector<std::string> FProtectedFolders;
   std::unordered_set<std::string> FMadeFolders;
+  TBeforeCreating FBeforeCreating;
+  std::uint64_t FInstalledBytes = 0;
 };
 
 class TUnsLib : public TCustomUnsLib {};

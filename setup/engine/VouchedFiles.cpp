@@ -70,7 +70,7 @@ win32::THeldFile TInstallWizard::VouchedFile(const std::string& path, const std:
   }
   if (reason.empty()) return held;
   held.Release();
-  runlog::Write("未" + action + "（" + label + "）：" + path + "：" + reason);
+  runlog::Step("trust", path, "left-out", "未" + action + "（" + label + "）：" + path + "：" + reason);
   FLeftOutActions.push_back({path, action, reason, place});
   return win32::THeldFile();
 }

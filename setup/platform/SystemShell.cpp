@@ -38,14 +38,6 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFOW* info) {
   return FALSE;
 }
 
-HINSTANCE ShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show) {
-  static const auto function = Lookup<decltype(&::ShellExecuteW)>("ShellExecuteW");
-  // Values up to 32 are failures; SE_ERR_DLLNOTFOUND says what happened.
-  if (function == nullptr) return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_DLLNOTFOUND));
-  PrepareUserInterface();
-  return function(owner, verb, file, parameters, directory, show);
-}
-
 HRESULT GetFolderPath(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path) {
   static const auto function = Lookup<decltype(&::SHGetFolderPathW)>("SHGetFolderPathW");
   return function != nullptr ? function(owner, folder, token, flags, path) : E_NOTIMPL;

@@ -15,7 +15,6 @@ namespace systemshell {
 
 LPWSTR* CommandLineToArgv(LPCWSTR commandLine, int* count);
 BOOL ShellExecuteEx(SHELLEXECUTEINFOW* info);
-HINSTANCE ShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show);
 HRESULT GetFolderPath(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
 DWORD_PTR GetFileInfo(LPCWSTR path, DWORD attributes, SHFILEINFOW* info, UINT size, UINT flags);
 HRESULT GetDesktopFolder(IShellFolder** folder);

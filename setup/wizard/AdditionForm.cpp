@@ -1,6 +1,6 @@
 #include "wizard/AdditionForm.h"
 
-#include "engine/InstallWizard.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -34,9 +34,11 @@ TfrmAddition::TfrmAddition()
   Label2.Hint = "029";
   Label3.Hint = "050";
   Label4.Hint = "051";
-  Label10.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label10.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label10, &Label11, &Label1, &Label2, &Label3, &Label4}) label->SetTransparent(true);
   Label1.SetWordWrap(true);
+  CheckBox1.SetCaptionLabel(&Label3);
+  CheckBox2.SetCaptionLabel(&Label4);
   CheckBox1.OnClick = [this] { CheckBox1Click(); };
   CheckBox2.OnClick = [this] { CheckBox2Click(); };
   Label3.OnClick = [this] { Label3Click(); };
@@ -45,7 +47,7 @@ TfrmAddition::TfrmAddition()
 
 void TfrmAddition::InitPage() {
   LoadPagePicture(kSection);
-  const TINSTALL_PROCESS_PARMS& parms = Engine()->FParms;
+  const TINSTALL_PROCESS_PARMS& parms = PageEngine().Choices();
   const bool desktop = parms.DesktopIcon;
   const bool quickLaunch = parms.QuickLaunchIcon;
   CheckBox1.SetVisible(desktop);
@@ -57,9 +59,9 @@ void TfrmAddition::InitPage() {
   CheckBox2.SetChecked(quickLaunch);
 }
 
-void TfrmAddition::CheckBox1Click() { Engine()->FParms.DesktopIcon = CheckBox1.Checked(); }
+void TfrmAddition::CheckBox1Click() { PageEngine().Choices().DesktopIcon = CheckBox1.Checked(); }
 
-void TfrmAddition::CheckBox2Click() { Engine()->FParms.QuickLaunchIcon = CheckBox2.Checked(); }
+void TfrmAddition::CheckBox2Click() { PageEngine().Choices().QuickLaunchIcon = CheckBox2.Checked(); }
 
 void TfrmAddition::Label3Click() { CheckBox1.Toggle(); }
 

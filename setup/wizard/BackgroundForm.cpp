@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 
-#include "engine/InstallWizard.h"
 #include "engine/WinFiles.h"
+#include "wizard/PageEngine.h"
 
 TfrmBackground::TfrmBackground() : ui::TForm(ui::TBorderStyle::Sizeable) {
-  if (Engine() == nullptr) throw std::logic_error("TfrmBackground needs the engine");
+  if (!PageEngineAvailable()) throw std::logic_error("TfrmBackground needs the engine");
   SetCaption("背景窗口");
   RECT work{};
   if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
@@ -19,7 +19,7 @@ TfrmBackground::TfrmBackground() : ui::TForm(ui::TBorderStyle::Sizeable) {
 }
 
 void TfrmBackground::LoadPicture() {
-  std::string file = Engine()->FInfo->GetBackgroundPicture();
+  std::string file = PageEngine().Settings().GetBackgroundPicture();
   if (!file.empty() && FileExists(file)) FPicture.LoadJpegFile(file);
   Invalidate();
 }

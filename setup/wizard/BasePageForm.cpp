@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "engine/InstallWizard.h"
 #include "engine/WinFiles.h"
-#include "wizard/ui/Label.h"
 #include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
+#include "wizard/ui/Label.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void LocalizeLabels(ui::TWinControl& parent) {
 
 TfrmBasePage::TfrmBasePage()
     : ui::TForm(ui::TBorderStyle::None, 0), PaintBox(*this, {0, 0, kPageWidth, kPageHeight}) {
-  if (Engine() == nullptr) throw std::logic_error("a wizard page needs the engine");
+  if (!PageEngineAvailable()) throw std::logic_error("a wizard page needs the engine");
   SetClientSize(kPageWidth, kPageHeight);
   PaintBox.OnPaint = [this](HDC dc, const RECT&) { PaintBoxPaint(dc); };
 }
@@ -39,8 +39,16 @@ void TfrmBasePage::SetBgFile(const std::string& path) {
   PaintBox.Invalidate();
 }
 
+void TfrmBasePage::SetHighResolutionFile(const std::string& path) {
+  if (path.empty() || !FileExists(path)) return;
+  ui::TPicture loaded;
+  if (loaded.LoadJpegFile(path)) FPicture.SetHighResolution(std::move(loaded));
+  PaintBox.Invalidate();
+}
+
 void TfrmBasePage::LoadPagePicture(const std::string& section) {
-  SetBgFile(Engine()->FInfo->GetValue(section, "图片"));
+  SetBgFile(PageEngine().Settings().GetValue(section, "图片"));
+  SetHighResolutionFile(PageEngine().Settings().GetValue(section, kHighResolutionPictureKey));
 }
 
 void TfrmBasePage::InitPage() { ApplyLabelTexts(); }
@@ -54,6 +62,6 @@ void TfrmBasePage::ApplyLabelTexts() { LocalizeLabels(*this); }
 
 void TfrmBasePage::PaintBoxPaint(HDC dc) {
   if (FPicture.Empty()) return;
-  FPicture.Draw(dc, 0, 0);
+  FPicture.DrawScaled(dc, 0, 0, Dpi());
   if (OnPaint) OnPaint(FPicture);
 }

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/InstallWizard.h"
-#include "text/CommaList.h"
 #include "platform/FormatSize.h"
+#include "text/CommaList.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -37,7 +37,7 @@ TfrmComponent::TfrmComponent()
   Label19.Hint = "020";
   Label4.Hint = "021";
   Label9.Hint = "047";
-  Label18.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label18.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label18, &Label19, &Label4, &Label9, &lbSize}) label->SetTransparent(true);
   Label4.SetWordWrap(true);
   Panel12.SetBevelOuter(ui::TBevelCut::Lowered);
@@ -57,7 +57,7 @@ void TfrmComponent::FillComponents() {
   // The main program's size is shown by the install-folder page, never added here; its line
   // keeps a size of 0.
   lv_Component.SetChecked(lv_Component.Add(kMainProgram, 0), true);
-  for (const TCOMPILE_COMPONENT_DATA& component : Engine()->FInfo->FComponentList) {
+  for (const TCOMPILE_COMPONENT_DATA& component : PageEngine().Settings().FComponentList) {
     // Sizes are unsigned 32-bit numbers: 3 GiB is 3 GiB, as the install-folder page counts it.
     lv_Component.SetChecked(lv_Component.Add(component.Name, static_cast<std::uint32_t>(component.Size)), true);
   }
@@ -73,7 +73,7 @@ void TfrmComponent::UpdateSelection() {
     total += lv_Component.Size(line);
   }
   lbSize.SetCaption(FormatSize(total));
-  Engine()->FParms.Components = names.empty() ? std::string() : WriteCommaList(names);
+  PageEngine().Choices().Components = names.empty() ? std::string() : WriteCommaList(names);
 }
 
 void TfrmComponent::lv_ComponentChange(int index, ui::TItemChange change) {

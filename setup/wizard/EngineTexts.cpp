@@ -1,28 +1,22 @@
 #include "wizard/EngineTexts.h"
 
-#include <stdexcept>
-
-#include "engine/InstallWizard.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/LocalizeControl.h"
 
 namespace {
 
 class TEngineTexts final : public ui::TTextLookup {
  public:
-  explicit TEngineTexts(const TInstallWizard& engine) : FEngine(engine) {}
+  explicit TEngineTexts(TPageEngine engine) : FEngine(engine) {}
   std::string Text(const std::string& code, const std::string& builtIn) const override {
     return FEngine.GetText(code, builtIn);
   }
-  std::string ProductName() const override { return FEngine.FInfo->GetProductName(); }
+  std::string ProductName() const override { return FEngine.Settings().GetProductName(); }
 
  private:
-  const TInstallWizard& FEngine;
+  TPageEngine FEngine;
 };
 
 }  // namespace
 
-void LocalizeControl(ui::TControl& control) {
-  const TInstallWizard* engine = Engine();
-  if (engine == nullptr) throw std::logic_error("LocalizeControl needs the engine");
-  ui::LocalizeControl(control, TEngineTexts(*engine));
-}
+void LocalizeControl(ui::TControl& control) { ui::LocalizeControl(control, TEngineTexts(PageEngine("LocalizeControl"))); }

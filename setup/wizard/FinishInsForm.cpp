@@ -1,7 +1,7 @@
 #include "wizard/FinishInsForm.h"
 
-#include "engine/InstallWizard.h"
 #include "text/CommaList.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -26,7 +26,7 @@ TfrmFinishIns::TfrmFinishIns()
   Label3.Hint = "035";
   Label1.Hint = "036";
   Label2.Hint = "037";
-  Label3.SetFont(ui::GetFont({"宋体", -16, true}));
+  Label3.SetFont(ui::TFontSpec{"宋体", -16, true});
   for (ui::TLabel* label : {&Label3, &Label1, &Label2}) {
     label->SetTransparent(true);
     label->SetWordWrap(true);
@@ -44,7 +44,7 @@ TfrmFinishIns::~TfrmFinishIns() {
 
 void TfrmFinishIns::InitPage() {
   LoadPagePicture(kSection);
-  const TINSTALL_PROCESS_PARMS& parms = Engine()->FParms;
+  const TINSTALL_PROCESS_PARMS& parms = PageEngine().Choices();
   if (parms.RunApp) AddOption(parms.RunAppValue, kRunApp);
   if (parms.SetHomePage) AddOption(parms.HomePageValue, kSetHomePage);
   if (parms.OpenReadme) AddOption(parms.ReadmeValue, kOpenReadme);
@@ -64,6 +64,7 @@ void TfrmFinishIns::AddOption(const std::string& value, int kind) {
   option.Label->Tag = kind;
   ui::TLabel* label = option.Label.get();
   option.Label->OnClick = [this, label] { OptionClick(*label); };
+  box->SetCaptionLabel(label);
   option.Target = items[1];
   FNextTop += kOptionSpacing;
   FOptions.push_back(std::move(option));
@@ -79,7 +80,7 @@ void TfrmFinishIns::OptionClick(ui::TControl& sender) {
   }
   auto* box = dynamic_cast<ui::TCheckBox*>(&sender);
   if (box == nullptr) return;
-  TINSTALL_PROCESS_PARMS& parms = Engine()->FParms;
+  TINSTALL_PROCESS_PARMS& parms = PageEngine().Choices();
   switch (box->Tag) {
     case kRunApp:
       parms.RunApp = box->Checked();

@@ -1,18 +1,27 @@
 #include "wizard/LanguageForm.h"
 
 #include <stdexcept>
+#include <utility>
 
-#include "engine/InstallWizard.h"
 #include "text/CommaList.h"
 #include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
 
 namespace {
 
-// The dialog's fixed picture: the system's question icon, in a copy of our own.
-ui::TPicture QuestionIcon() {
+constexpr int kIconSize = 32;  // design pixels
+
+// The dialog's fixed picture: the system's question icon, in a copy of our own, loaded with as
+// many pixels as it is drawn with at `dpi`.
+ui::TPicture QuestionIcon(int dpi) {
   ui::TPicture picture;
-  HICON shared = static_cast<HICON>(LoadImageW(nullptr, IDI_QUESTION, IMAGE_ICON, 32, 32, LR_SHARED));
-  if (shared != nullptr) picture.AssignIcon(UniqueIcon(CopyIcon(shared)), 32, 32);
+  const int pixels = ui::ScaleDesign(kIconSize, dpi);
+  UniqueIcon icon(static_cast<HICON>(LoadImageW(nullptr, IDI_QUESTION, IMAGE_ICON, pixels, pixels, 0)));
+  if (!icon) {
+    HICON shared = static_cast<HICON>(LoadImageW(nullptr, IDI_QUESTION, IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+    if (shared != nullptr) icon = UniqueIcon(CopyIcon(shared));
+  }
+  if (icon) picture.AssignIcon(std::move(icon), kIconSize, kIconSize);
   return picture;
 }
 
@@ -25,14 +34,14 @@ TfrmLanguage::TfrmLanguage()
       cb_Language(*this, {73, 69, 289, 20}),
       BitBtn1(*this, {192, 104, 75, 25}, "确定(&O)"),
       BitBtn2(*this, {280, 104, 75, 25}, "取消(&C)") {
-  if (Engine() == nullptr) throw std::logic_error("TfrmLanguage needs the engine");
+  if (!PageEngineAvailable()) throw std::logic_error("TfrmLanguage needs the engine");
   SetCaption("语言选择");
   Hint = "052";
   SetClientSize(396, 141);
   SetPosition(ui::TPosition::DesktopCenter);
 
   Image1.SetAutoSize(true);
-  Image1.SetPicture(QuestionIcon());
+  Image1.SetPicture(QuestionIcon(Dpi()));
   Label1.Hint = "053";
   Label1.SetWordWrap(true);
   BitBtn1.Hint = "058";
@@ -44,12 +53,12 @@ TfrmLanguage::TfrmLanguage()
   cb_Language.OnChange = [this] { cb_LanguageChange(); };
   OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
 
-  FOldLanguage = Engine()->FLanguage;
+  FOldLanguage = PageEngine().Language();
   FillLanguages();
 }
 
 void TfrmLanguage::FillLanguages() {
-  const std::vector<std::string> languages = Engine()->OfferedLanguages();
+  const std::vector<std::string> languages = PageEngine().OfferedLanguages();
   if (languages.empty()) return;
   for (const std::string& language : languages) cb_Language.AddItem(language);
   cb_Language.SetItemIndex(0);
@@ -57,7 +66,7 @@ void TfrmLanguage::FillLanguages() {
 }
 
 void TfrmLanguage::cb_LanguageChange() {
-  Engine()->SelectLanguage(cb_Language.Text());
+  PageEngine().SelectLanguage(cb_Language.Text());
   LocalizeForm();
 }
 
@@ -69,6 +78,6 @@ void TfrmLanguage::LocalizeForm() {
 }
 
 void TfrmLanguage::FormCloseQuery(bool& canClose) {
-  if (ModalResult() != ui::mrOk) Engine()->SelectLanguage(FOldLanguage);
+  if (ModalResult() != ui::mrOk) PageEngine().SelectLanguage(FOldLanguage);
   canClose = true;
 }

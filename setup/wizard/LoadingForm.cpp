@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
 #include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
 
 namespace {
 
@@ -19,19 +19,19 @@ TfrmLoading::TfrmLoading()
       Label1(*this, 24, 32, "安装程序正在读取资源文件，请稍后..."),
       ProgressBar1(*this, {24, 56, 337, 17}),
       Timer1(*this) {
-  if (Engine() == nullptr) throw std::logic_error("TfrmLoading needs the engine");
+  if (!PageEngineAvailable()) throw std::logic_error("TfrmLoading needs the engine");
   SetCaption("加载进度");
   Hint = "055";
   Label1.Hint = "054";
   SetClientSize(382, 122);
   SetPosition(ui::TPosition::DesktopCenter);
-  Engine()->SetOnLoadProgress(
+  PageEngine().SetOnLoadProgress(
       [this](const std::string& fileName, std::int64_t done, std::int64_t total) { LoadProgress(fileName, done, total); });
   ApplyTexts();
 }
 
 TfrmLoading::~TfrmLoading() {
-  if (Engine() != nullptr) Engine()->SetOnLoadProgress(nullptr);
+  if (PageEngineAvailable()) PageEngine().SetOnLoadProgress(nullptr);
 }
 
 void TfrmLoading::LoadProgress(const std::string&, std::int64_t done, std::int64_t total) {

@@ -1,7 +1,7 @@
 #include "wizard/ReadyForm.h"
 
-#include "engine/InstallWizard.h"
 #include "settings/PackText.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -26,7 +26,7 @@ TfrmReady::TfrmReady()
   Label10.Hint = "030";
   Label11.Hint = "031";
   Label27.Hint = "032";
-  Label10.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label10.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label10, &Label11, &Label27}) label->SetTransparent(true);
   Label11.SetWordWrap(true);
   Label27.SetWordWrap(true);
@@ -39,9 +39,9 @@ void TfrmReady::InitPage() {
 
 void TfrmReady::EnterPage() {
   TfrmBasePage::EnterPage();
-  TInstallWizard& engine = *Engine();
-  const TINSTALL_PROCESS_PARMS& parms = engine.FParms;
-  const std::string product = engine.FInfo->GetProductName();
+  TPageEngine engine = PageEngine();
+  const TINSTALL_PROCESS_PARMS& parms = engine.Choices();
+  const std::string product = engine.Settings().GetProductName();
   Memo1.Clear();
   Memo1.Add("");
   const std::string folderText = engine.FindText("063");

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/InstallWizard.h"
 #include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
 
 namespace {
 
@@ -26,11 +26,11 @@ TfrmSelectFolder::TfrmSelectFolder()
       ShellTreeView1(*this, kShellTreeView1),
       BitBtn1(*this, kBitBtn1, "确定(&O)"),
       BitBtn2(*this, kBitBtn2, "取消(&C)") {
-  if (Engine() == nullptr) throw std::logic_error("TfrmSelectFolder needs the engine");
+  if (!PageEngineAvailable()) throw std::logic_error("TfrmSelectFolder needs the engine");
   SetClientSize(kClientWidth, kClientHeight);
   SetPosition(ui::TPosition::DesktopCenter);
-  SetCaption(Engine()->GetText("072", "浏览文件夹"));
-  Label1.SetCaption(Engine()->GetText("061", Label1.Caption()));
+  SetCaption(PageEngine().GetText("072", "浏览文件夹"));
+  Label1.SetCaption(PageEngine().GetText("061", Label1.Caption()));
   BitBtn1.Hint = "058";
   BitBtn2.Hint = "040";
   LocalizeControl(BitBtn1);

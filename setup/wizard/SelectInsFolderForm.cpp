@@ -2,15 +2,16 @@
 
 #include <stdexcept>
 
-#include "engine/InstallWizard.h"
+#include "engine/FreeSpace.h"
 #include "engine/Sysfunc.h"
-#include "settings/FolderRoot.h"
 #include "platform/FormatSize.h"
+#include "settings/FolderRoot.h"
+#include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
 #include "wizard/SelectFolderForm.h"
 #include "wizard/SetupForm.h"
 #include "wizard/ui/BusyCursor.h"
 #include "wizard/ui/Fonts.h"
-#include "wizard/EngineTexts.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ constexpr const char* kSearchKey = "自动定位默认安装路径";
 // Places, in design pixels.
 constexpr int kLabel10Left = 20, kLabel10Top = 14;
 constexpr int kLabel11Left = 30, kLabel11Top = 36;
-constexpr ui::TBounds kLabel1{30, 82, 460, 14};
+// Two lines: the sentence holds the product name.
+constexpr ui::TBounds kLabel1{30, 76, 460, 28};
 constexpr ui::TBounds kLabel2{30, 104, 460, 28};
 constexpr ui::TBounds kEdit1{30, 140, 370, 21};
 constexpr ui::TBounds kBitBtn1{410, 138, 75, 25};
@@ -34,6 +36,8 @@ constexpr int kLabel3Left = 12, kLabel3Top = 14;
 constexpr ui::TBounds kLabel4{12, 38, 366, 14};
 constexpr unsigned kTimer1Interval = 100;
 constexpr unsigned long long kPathRedrawInterval = 100;  // milliseconds: ten paths a second at most
+// In place of the free space of a drive that Windows cannot query.
+constexpr const char* kNoSuchDrive = "不存在或无法访问";
 
 // Thrown out of the search when the user has agreed to leave the wizard.
 struct TSearchStopped {};
@@ -41,9 +45,9 @@ struct TSearchStopped {};
 // The search callback, cleared however the search ends.
 class TSearchCallback {
  public:
-  explicit TSearchCallback(TSearchEvent event) { Engine()->SetOnSearchProgress(std::move(event)); }
+  explicit TSearchCallback(TSearchEvent event) { PageEngine().SetOnSearchProgress(std::move(event)); }
   ~TSearchCallback() {
-    if (Engine() != nullptr) Engine()->SetOnSearchProgress(nullptr);
+    if (PageEngineAvailable()) PageEngine().SetOnSearchProgress(nullptr);
   }
   TSearchCallback(const TSearchCallback&) = delete;
   TSearchCallback& operator=(const TSearchCallback&) = delete;
@@ -73,10 +77,11 @@ TfrmSelectInsFolder::TfrmSelectInsFolder()
   BitBtn1.Hint = "057";
   Label14.Hint = "048";
   Label20.Hint = "049";
-  Label10.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label10.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label10, &Label11, &Label1, &Label2, &Label14, &lNeedsSize, &Label20, &lDrvSize}) {
     label->SetTransparent(true);
   }
+  Label1.SetWordWrap(true);
   Label2.SetWordWrap(true);
   Label4.SetPathEllipsis(true);
   Panel1.SetVisible(false);
@@ -89,24 +94,24 @@ TfrmSelectInsFolder::TfrmSelectInsFolder()
 
 void TfrmSelectInsFolder::InitPage() {
   LoadPagePicture(kSection);
-  FAllowEdit = Engine()->FInfo->GetValue(kSection, "允许用户修改安装路径") == "是";
+  FAllowEdit = PageEngine().Settings().GetValue(kSection, "允许用户修改安装路径") == "是";
   LocalizeControl(BitBtn1);
   TfrmBasePage::InitPage();
-  Edit1.SetText(Engine()->FParms.InstallDir);
+  Edit1.SetText(PageEngine().Choices().InstallDir);
   Edit1.SetReadOnly(!FAllowEdit);
   BitBtn1.SetEnabled(FAllowEdit);
   TCOMPILE_INSSEARCH_PARMS search;
-  Engine()->FInfo->GetInstallSearch(search);
+  PageEngine().Settings().GetInstallSearch(search);
   Panel1.SetVisible(search.SearchDisks);
 }
 
-std::int64_t TfrmSelectInsFolder::NeededSize() const { return Engine()->NeededSize(); }
+std::int64_t TfrmSelectInsFolder::NeededSize() const { return PageEngine().NeededSize(); }
 
 void TfrmSelectInsFolder::EnterPage() {
   TfrmBasePage::EnterPage();
   lNeedsSize.SetCaption(FormatSize(NeededSize()));
   TCOMPILE_INSSEARCH_PARMS search;
-  Engine()->FInfo->GetInstallSearch(search);
+  PageEngine().Settings().GetInstallSearch(search);
   if (search.RegKey.empty() && !search.SearchDisks) return;
   HoldNavigation(true);
   Timer1.SetEnabled(true);
@@ -125,24 +130,24 @@ void TfrmSelectInsFolder::Timer1Timer() {
   // Another page became current meanwhile: no search runs behind it.
   if (!Visible()) return;
   TCOMPILE_INSSEARCH_PARMS search;
-  Engine()->FInfo->GetInstallSearch(search);
+  PageEngine().Settings().GetInstallSearch(search);
   ui::TBusyCursor busy;
   TSearchCallback callback([this](const std::string& path) { SearchProgress(path); });
   try {
-    if (Engine()->EarlierInstallationMissing()) {
+    if (PageEngine().EarlierInstallationMissing()) {
       if (search.NotifyIfMissing) ShowSettingInfo(kSearchKey, search.Message);
       if (search.AbortIfMissing) {
         ShowSettingInfo(kSearchKey, search.Message);
-        Engine()->QuitSetup();
+        PageEngine().QuitSetup();
       }
     }
     // The program is ending; its quit request would also keep the search's message pumping
     // from ever waiting.
-    if (search.SearchDisks && !Engine()->QuitRequested()) {
+    if (search.SearchDisks && !PageEngine().QuitRequested()) {
       FLastPathShown = 0;
       Label4.SetCaption("");
       Label4.SetVisible(true);
-      Edit1.SetText(Engine()->FindInstallDirOnDisk());
+      Edit1.SetText(PageEngine().FindInstallDirOnDisk());
     }
   } catch (const TSearchStopped&) {
     // The user agreed to leave the wizard while the disks were searched.
@@ -171,19 +176,41 @@ std::int64_t TfrmSelectInsFolder::FreeSpaceBelow(const std::string& root) {
   return FLastShareFree;
 }
 
-void TfrmSelectInsFolder::Edit1Change() {
-  const std::string text = Edit1.Text();
-  switch (Engine()->OfferInstallFolder(text, [this](const std::string& root) { return FreeSpaceBelow(root); })) {
-    case TInstallWizard::TFolderOffer::Taken:
-      ShowDriveFree(InstallFolderRoot(Engine()->FParms.InstallDir));
-      break;
-    case TInstallWizard::TFolderOffer::NoRoom:
-      ShowInfo("磁盘空间不足！");
-      break;
-    case TInstallWizard::TFolderOffer::Unusable:  // said when Next is pressed, not at every key
-    case TInstallWizard::TFolderOffer::NotAFolder:
+void TfrmSelectInsFolder::Edit1Change() { ShowFolderState(OfferTypedFolder()); }
+
+TFolderOffer TfrmSelectInsFolder::OfferTypedFolder() {
+  return PageEngine().OfferInstallFolder(Edit1.Text(), [this](const std::string& root) { return FreeSpaceBelow(root); });
+}
+
+void TfrmSelectInsFolder::ShowFolderState(TFolderOffer offer) {
+  // Text without a root yet (a lone letter while typing) leaves the last state standing.
+  if (offer == TFolderOffer::NotAFolder) return;
+  const std::string root = offer == TFolderOffer::Taken ? InstallFolderRoot(PageEngine().Choices().InstallDir)
+                                                                        : InstallFolderRoot(Edit1.Text());
+  if (root.empty()) return;
+  if (FreeSpaceBelow(root) < 0) {
+    lDrvSize.SetCaption(kNoSuchDrive);
+  } else {
+    ShowDriveFree(root);
+  }
+}
+
+std::string TfrmSelectInsFolder::CheckFolder() {
+  // An empty box leaves the folder the installation has (a package may install nothing there).
+  if (Edit1.Text().empty()) return {};
+  // Asked again: the user may have made room, or plugged the drive in, since the last key.
+  const TFolderOffer offer = OfferTypedFolder();
+  ShowFolderState(offer);
+  switch (offer) {
+    case TFolderOffer::Taken:
+      return {};
+    case TFolderOffer::Unusable:
+      return PageEngine().InstallFolderProblem();
+    case TFolderOffer::NoRoom:
+    case TFolderOffer::NotAFolder:
       break;
   }
+  return "磁盘空间不足！";
 }
 
 void TfrmSelectInsFolder::ShowDriveFree(const std::string& root) { lDrvSize.SetCaption(FormatSize(FreeSpaceBelow(root))); }
@@ -192,5 +219,6 @@ void TfrmSelectInsFolder::BitBtn1Click() {
   TfrmSelectFolder dialog;
   dialog.SetValue(Edit1.Text());
   dialog.SetKind(tfkFolder);
-  if (dialog.ShowModal() == ui::mrOk) Edit1.SetText(dialog.Value());
+  // Owned by the wizard: above it, without a taskbar button of its own.
+  if (dialog.ShowModal(ui::ParentForm(*this)) == ui::mrOk) Edit1.SetText(dialog.Value());
 }

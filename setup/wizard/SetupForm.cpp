@@ -3,10 +3,11 @@
 #include <stdexcept>
 
 #include "engine/FinishActions.h"
-#include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
 #include "text/GbkText.h"
 #include "wizard/PageClasses.h"
+#include "wizard/PageEngine.h"
+#include "wizard/SelectInsFolderForm.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ const TPageTableRow kPageTable[TFrmSetup::kRowCount] = {
 };
 
 TPAGE_BUTTON_STAT ButtonState(const TButtonSpec& spec) {
-  return {spec.Enabled, spec.Visible, Engine()->GetText(spec.Code, spec.Text)};
+  return {spec.Enabled, spec.Visible, PageEngine().GetText(spec.Code, spec.Text)};
 }
 
 void ApplyButtonState(ui::TButton& button, const TPAGE_BUTTON_STAT& state) {
@@ -81,11 +82,13 @@ TFrmSetup::TFrmSetup()
       bPrevious(*this, kPrevious, kDefaultPrevious.Text),
       bNext(*this, kNext, kDefaultNext.Text),
       bCancel(*this, kCancel, kDefaultCancel.Text) {
-  if (Engine() == nullptr) throw std::logic_error("TFrmSetup needs the engine");
+  if (!PageEngineAvailable()) throw std::logic_error("TFrmSetup needs the engine");
   SetClientSize(kClient.Width, kClient.Height);
   SetPosition(ui::TPosition::DesktopCenter);
   p_Parent.SetBevelOuter(ui::TBevelCut::None);
   Label1.SetVisible(false);
+  // A long author name ends before the buttons rather than under them.
+  Label1.SetMaxWidth(kPrevious.Left - kLabel1Left - kLabel1Left);
   Label1.SetTransparent(true);
   Label1.SetFontColor(kLinkBlue);
   Label1.HandCursor = true;
@@ -118,7 +121,7 @@ TFrmSetup::~TFrmSetup() {
 
 void TFrmSetup::BuildPages() {
   FPages.reserve(kRowCount);
-  const std::vector<std::string> pageNames = Engine()->FInfo->GetPageNames();
+  const std::vector<std::string> pageNames = PageEngine().Settings().GetPageNames();
   for (int row = 0; row < kRowCount; ++row) AddPage(row, pageNames);
   ShowAuthorLink();
 }
@@ -144,14 +147,14 @@ void TFrmSetup::AddPage(int row, const std::vector<std::string>& pageNames) {
 }
 
 void TFrmSetup::ShowAuthorLink() {
-  const std::string name = Engine()->FInfo->GetAuthorName();
+  const std::string name = PageEngine().Settings().GetAuthorName();
   if (name.empty()) return;
   Label1.SetCaption(name);
-  FAuthorWebsite = Engine()->FInfo->GetAuthorWebsite();
+  FAuthorWebsite = PageEngine().Settings().GetAuthorWebsite();
   Label1.SetVisible(true);
 }
 
-void TFrmSetup::LocalizeCaption() { SetCaption(Engine()->GetText("059", Caption())); }
+void TFrmSetup::LocalizeCaption() { SetCaption(PageEngine().GetText("059", Caption())); }
 
 TfrmBasePage* TFrmSetup::PageOf(int row) const {
   if (row < 0 || row >= static_cast<int>(FPages.size())) return nullptr;
@@ -212,18 +215,21 @@ void TFrmSetup::FormCloseQuery(bool& canClose) {
   }
   if (Tag != kBrowsingTag) return;
   // The program is being ended (QuitSetup): nothing to ask.
-  if (Engine()->QuitRequested()) return;
-  canClose = AskQuestion(Engine()->GetText("062", "安装向导没有完成“%s”安装，确定要退出该安装向导吗？"));
+  if (PageEngine().QuitRequested()) return;
+  canClose = AskQuestion(PageEngine().GetText("062", "安装向导没有完成“%s”安装，确定要退出该安装向导吗？"));
 }
 
 bool TFrmSetup::CheckPage() {
   if (FPageIndex != kInstallFolderRow || !PageOf(kInstallFolderRow)) return true;
-  // The typed folder fails the test "/D=" applies: the page stays until it is mended.
-  if (!Engine()->InstallFolderProblem().empty()) {
-    ShowInfo(Engine()->InstallFolderProblem());
+  // A folder that cannot take the installation keeps the page, with one box saying why: a root
+  // without room or missing, or a piece the test of "/D=" refuses.
+  auto* folderPage = dynamic_cast<TfrmSelectInsFolder*>(PageOf(kInstallFolderRow));
+  const std::string refusal = folderPage != nullptr ? folderPage->CheckFolder() : PageEngine().InstallFolderProblem();
+  if (!refusal.empty()) {
+    ShowInfo(refusal);
     return false;
   }
-  if (!Engine()->InstallDirBreaksChineseRule()) return true;
+  if (!PageEngine().InstallDirBreaksChineseRule()) return true;
   ShowInfo("安装路径中不能带有中文字符！");
   return false;
 }
@@ -298,7 +304,7 @@ void TFrmSetup::PagePaint(const ui::TPicture& picture) {
 
 void TFrmSetup::PaintBoxPaint(HDC dc) {
   if (FPagePicture == nullptr || FPagePicture->Empty()) return;
-  FPagePicture->Draw(dc, 0, 0);
+  FPagePicture->DrawScaled(dc, 0, 0, Dpi());
 }
 
 void TFrmSetup::Label1Click() {

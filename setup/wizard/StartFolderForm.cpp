@@ -2,11 +2,11 @@
 
 #include <shlobj.h>
 
-#include "engine/InstallWizard.h"
 #include "engine/ShellLinks.h"
+#include "wizard/EngineTexts.h"
+#include "wizard/PageEngine.h"
 #include "wizard/SelectFolderForm.h"
 #include "wizard/ui/Fonts.h"
-#include "wizard/EngineTexts.h"
 
 namespace {
 
@@ -39,9 +39,10 @@ TfrmStartFolder::TfrmStartFolder()
   Label2.Hint = "018";
   BitBtn1.Hint = "057";
   Label3.Hint = "056";
-  Label10.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label10.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label10, &Label11, &Label1, &Label2, &Label3}) label->SetTransparent(true);
   Label2.SetWordWrap(true);
+  CheckBox1.SetCaptionLabel(&Label3);
   Edit1.OnChange = [this] { Edit1Change(); };
   CheckBox1.OnClick = [this] { CheckBox1Click(); };
   Label3.OnClick = [this] { Label3Click(); };
@@ -49,10 +50,10 @@ TfrmStartFolder::TfrmStartFolder()
 }
 
 void TfrmStartFolder::InitPage() {
-  const TCompileInfo& info = *Engine()->FInfo;
+  const TCompileInfo& info = PageEngine().Settings();
   FAllowEdit = info.GetValue(kSection, "允许用户修改文件夹名称") == "是";
   FShowOption = info.GetValue(kSection, "显示用户设置选项") == "是";
-  Edit1.SetText(Engine()->FParms.StartMenuFolder);
+  Edit1.SetText(PageEngine().Choices().StartMenuFolder);
   LoadPagePicture(kSection);
   TfrmBasePage::InitPage();
   LocalizeControl(BitBtn1);
@@ -61,12 +62,12 @@ void TfrmStartFolder::InitPage() {
   // Hidden, the option keeps the loader's choice (start-menu shortcuts are made).
   Label3.SetVisible(FShowOption && !Label3.Caption().empty());
   CheckBox1.SetVisible(FShowOption);
-  CheckBox1.SetChecked(Engine()->FParms.StartMenuIcons);
+  CheckBox1.SetChecked(PageEngine().Choices().StartMenuIcons);
 }
 
-void TfrmStartFolder::Edit1Change() { Engine()->FParms.StartMenuFolder = Edit1.Text(); }
+void TfrmStartFolder::Edit1Change() { PageEngine().Choices().StartMenuFolder = Edit1.Text(); }
 
-void TfrmStartFolder::CheckBox1Click() { Engine()->FParms.StartMenuIcons = CheckBox1.Checked(); }
+void TfrmStartFolder::CheckBox1Click() { PageEngine().Choices().StartMenuIcons = CheckBox1.Checked(); }
 
 void TfrmStartFolder::Label3Click() { CheckBox1.Toggle(); }
 
@@ -75,5 +76,6 @@ void TfrmStartFolder::BitBtn1Click() {
   dialog.SetRoot(GetSpecialFolder(CSIDL_COMMON_PROGRAMS));
   dialog.SetKind(tfkStart);
   dialog.SetValue(Edit1.Text());
-  if (dialog.ShowModal() == ui::mrOk) Edit1.SetText(dialog.Value());
+  // Owned by the wizard: above it, without a taskbar button of its own.
+  if (dialog.ShowModal(ui::ParentForm(*this)) == ui::mrOk) Edit1.SetText(dialog.Value());
 }

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/InstallWizard.h"
 #include "engine/Sysfunc.h"
 #include "engine/WinFiles.h"
+#include "wizard/PageEngine.h"
 #include "wizard/ui/Fonts.h"
 
 namespace {
@@ -27,9 +27,9 @@ constexpr ui::TBounds kImgHint{15, 140, 481, 139};
 // The engine's progress callback, cleared however the run ends.
 class TProgressCallback {
  public:
-  explicit TProgressCallback(TProgressEvent event) { Engine()->SetOnInstallProgress(std::move(event)); }
+  explicit TProgressCallback(TProgressEvent event) { PageEngine().SetOnInstallProgress(std::move(event)); }
   ~TProgressCallback() {
-    if (Engine() != nullptr) Engine()->SetOnInstallProgress(nullptr);
+    if (PageEngineAvailable()) PageEngine().SetOnInstallProgress(nullptr);
   }
   TProgressCallback(const TProgressCallback&) = delete;
   TProgressCallback& operator=(const TProgressCallback&) = delete;
@@ -59,8 +59,10 @@ TfrmStartIns::TfrmStartIns()
       FShowTimer(*this) {
   Label28.Hint = "033";
   Label29.Hint = "034";
-  Label28.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label28.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label28, &Label29, &Label30, &Label31}) label->SetTransparent(true);
+  // A long path loses its middle rather than running out of the page.
+  Label30.SetPathEllipsis(true);
   ProgressBar1.SetMin(0);
   ProgressBar1.SetMax(100);
   img_hint.SetStretch(true);
@@ -73,7 +75,7 @@ TfrmStartIns::TfrmStartIns()
 
 void TfrmStartIns::InitPage() {
   LoadPagePicture(kSection);
-  const std::string hintPicture = Engine()->FInfo->GetValue(kSection, "显示安装图片");
+  const std::string hintPicture = PageEngine().Settings().GetValue(kSection, "显示安装图片");
   if (!hintPicture.empty() && FileExists(hintPicture) && img_hint.LoadFromFile(hintPicture)) {
     img_hint.SetVisible(true);
   }
@@ -87,7 +89,7 @@ void TfrmStartIns::EnterPage() {
   ProcessMessages();
   TProgressCallback callback(
       [this](const std::string& fileText, std::int64_t done, std::int64_t total) { ShowProgress(fileText, done, total); });
-  Engine()->RunInstall();
+  PageEngine().RunInstall();
   // The run's last report, when it is still waiting, is what the page shows at its end.
   ShowHeldReport();
 }

@@ -11,11 +11,14 @@ import json
 import os
 import pathlib
 import pwd
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+
+import jsonschema
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 WINE_RUN = ROOT / "scripts" / "wine-run"
@@ -23,6 +26,11 @@ PKGTOOL = os.environ.get("E2E_PKGTOOL", str(ROOT / "build/native/tools/pkgtool/p
 SETUP = os.environ.get("E2E_SETUP", str(ROOT / "build/win64/setup/setup.exe"))
 MODULES = os.environ.get("E2E_MODULES", str(ROOT / "build/win64/modules"))
 UNINSTALLER = os.environ.get("E2E_UNINSTALLER", "")
+# The kit's JSON Schema, which every manifest a test builds must satisfy as pkgtool's checks do.
+MANIFEST_SCHEMA = jsonschema.Draft7Validator(json.loads((ROOT / "kit" / "manifest.schema.json").read_text(encoding="utf-8")))
+# A Windows program that runs another and prints its whole exit code (exitcode.cpp).
+EXIT_CODE = os.environ.get("E2E_EXIT_CODE", str(ROOT / "build/win64/tests/e2e/e2e_exit_code.exe"))
+EXIT_CODE_IN_PREFIX = "C:\\tools\\exit-code.exe"
 
 
 def pe_machine(path) -> int:
@@ -75,6 +83,14 @@ class Package:
             kind = 0 if section == "" else (2 if section == "Compile" else 1)
         self.manifest["Settings"].append({"Section": section, "Key": key, "Value": value, "Kind": kind})
 
+    def product(self, name, install_dir, uninstaller_name="卸载 %产品名称%"):
+        """The product's name, its default install folder, and an uninstaller in that folder."""
+        self.setting("", "产品名称", name)
+        self.setting("安装文件夹", "默认安装路径", install_dir)
+        self.setting("Compile", "卸载程序", "启用")
+        self.setting("Compile", "卸载程序名称", uninstaller_name)
+        self.setting("Compile", "卸载程序存放位置", "操作系统\\默认安装文件夹")
+
     def page(self, name):
         self.manifest["Settings"].append({"Section": name, "Key": "", "Value": "", "Kind": 3})
 
@@ -117,12 +133,15 @@ class Package:
             "Player": str(modules / "player" / "player.dll"),
             "Uninstaller": str(uninstaller),
         }
+        problems = [f"{'/'.join(map(str, e.path))}: {e.message}" for e in MANIFEST_SCHEMA.iter_errors(self.manifest)]
+        if problems:
+            raise AssertionError("the manifest does not satisfy kit/manifest.schema.json:\n" + "\n".join(problems))
         manifest_path = self.dir / "manifest.json"
         manifest_path.write_text(json.dumps(self.manifest, ensure_ascii=False, indent=1), encoding="utf-8")
         output = self.dir / "disc" if disc else \
             self.dir / ("out-resource" if resource else "out") / ("setup.exe" if stub else "package.bin")
         output.parent.mkdir(parents=True, exist_ok=True)
-        command = [PKGTOOL, "build", str(manifest_path), "-o", str(output), "--method", str(method),
+        command = [PKGTOOL, "build", str(manifest_path), "-o", str(output), "--make-dirs", "--method", str(method),
                    "--modules-dir", MODULES] + (["--stub", SETUP] if stub else ["--no-stub"])
         if disc:
             command += ["--disc", "--volume-size", str(volume_size or "64M")]
@@ -279,7 +298,7 @@ def fresh_prefix() -> pathlib.Path:
 
 
 def install(program: pathlib.Path, *args, timeout=300, user=None, prepare=None, keep_owner=(),
-            env=None) -> "Installed":
+            env=None, windows_exit_code=False) -> "Installed":
     """Copies the installer's folder onto drive C: of a fresh prefix (as a disc or a download
     would be) and runs it there as C:\\media\\<name>; the prefix is kept for inspection.
     `args` defaults to "-1" (what the elevated copy receives: any argument skips the elevated
@@ -287,9 +306,10 @@ def install(program: pathlib.Path, *args, timeout=300, user=None, prepare=None, 
     `prepare(prefix)` runs before the installer starts, as root. With `user` the installer runs
     as that user, who then owns the prefix, except for the Windows paths in `keep_owner`
     ("C:\\Locked"), which keep the owner and permissions `prepare` gave them. `env` adds to the
-    runner's environment (WINEDEBUG, say)."""
+    runner's environment (WINEDEBUG, say). With `windows_exit_code` the exit code is the whole
+    one a Windows parent sees (Wine's Unix side passes on only its low byte: 3010 reads as 194)."""
     return run_installer(program, args or ("-1",), timeout=timeout, user=user, prepare=prepare,
-                         keep_owner=keep_owner, env=env)
+                         keep_owner=keep_owner, env=env, windows_exit_code=windows_exit_code)
 
 
 def install_plain(program: pathlib.Path, timeout=300) -> "Installed":
@@ -297,7 +317,8 @@ def install_plain(program: pathlib.Path, timeout=300) -> "Installed":
     return run_installer(program, (), timeout=timeout)
 
 
-def run_installer(program, args, timeout=300, user=None, prepare=None, keep_owner=(), env=None) -> "Installed":
+def run_installer(program, args, timeout=300, user=None, prepare=None, keep_owner=(), env=None,
+                  windows_exit_code=False) -> "Installed":
     prefix = fresh_prefix()
     media = prefix / "drive_c" / "media"
     shutil.copytree(program.parent, media)
@@ -305,12 +326,31 @@ def run_installer(program, args, timeout=300, user=None, prepare=None, keep_owne
         prepare(prefix)
     kept = [Installed(prefix, None, "").host(path) for path in keep_owner]
     command = [str(WINE_RUN), "--prefix", str(prefix), "--timeout", str(timeout), *as_user(user, kept)]
-    result = subprocess.run(command + ["C:\\media\\" + program.name, *args], capture_output=True,
+    runner = [put_exit_code_program(prefix)] if windows_exit_code else []
+    result = subprocess.run(command + runner + ["C:\\media\\" + program.name, *args], capture_output=True,
                             timeout=timeout + 60, env={**os.environ, **env} if env else None)
     # Let everything the installer started finish before looking (wine-run waited already, within
     # its time limit; this only makes sure).
     wait_for_prefix(prefix, user=user)
-    return Installed(prefix, result.returncode, (result.stdout + result.stderr).decode(errors="replace"), user, kept)
+    output = (result.stdout + result.stderr).decode(errors="replace")
+    code = exit_code_printed(output) if windows_exit_code else result.returncode
+    return Installed(prefix, code, output, user, kept)
+
+
+def put_exit_code_program(prefix: pathlib.Path) -> str:
+    """Copies the exit code reader into the prefix; returns its Windows path."""
+    target = Installed(prefix, None, "").host(EXIT_CODE_IN_PREFIX)
+    target.parent.mkdir(parents=True, exist_ok=True)
+    shutil.copy(EXIT_CODE, target)
+    return EXIT_CODE_IN_PREFIX
+
+
+def exit_code_printed(output: str) -> int:
+    """The exit code the exit code reader printed; AssertionError when it printed none."""
+    found = re.findall(r"^exit code (\d+)\r?$", output, re.MULTILINE)
+    if not found:
+        raise AssertionError("the exit code reader printed no exit code:\n" + output)
+    return int(found[-1])
 
 
 def as_user(user, kept) -> list:

@@ -20,11 +20,7 @@ README = "<html><head><meta charset=gbk></head><body><h1>使用说明</h1><p>运
 
 
 def document_package(pkg: harness.Package, wizard: bool):
-    pkg.setting("", "产品名称", PRODUCT)
-    pkg.setting("安装文件夹", "默认安装路径", "%PROGRAMFILES%\\%产品名称%")
-    pkg.setting("Compile", "卸载程序", "启用")
-    pkg.setting("Compile", "卸载程序名称", "卸载")
-    pkg.setting("Compile", "卸载程序存放位置", "操作系统\\默认安装文件夹")
+    pkg.product(PRODUCT, "%PROGRAMFILES%\\%产品名称%", "卸载")
     pkg.file("app.exe", b"MZ application", "操作系统\\默认安装文件夹", flags=0x0004)
     pkg.file("数据.txt", "数据".encode("gbk"), "操作系统\\默认安装文件夹\\数据", flags=0x0004)
     pkg.registry("我的电脑\\" + KEY, "InstallDir", "[安装文件夹]")
@@ -78,10 +74,9 @@ class DocumentPages(harness.E2ETestCase):
         document_package(pkg, wizard=True)
         keys = [walk.Key("Return", WIZARD),       # welcome
                 walk.Key("Escape", WIZARD),       # on the agreement page: the question
-                walk.Key("Tab", PRODUCT),         # from 是 to 否
-                walk.Key("Return", PRODUCT, closes=True),  # No: the wizard stays
+                walk.Key("Return", PRODUCT, closes=True),  # No, the default: the wizard stays
                 walk.Key("Escape", WIZARD),
-                walk.Key("Return", PRODUCT)]      # Yes, the default
+                walk.Key("y", PRODUCT)]           # 是(&Y)
         walked = walk.walk_installer(pkg.build(), keys, self.id())
         self.installs.append(walked)
         self.assertEqual(walked.exit_code, LEFT, walked.output)

@@ -18,11 +18,7 @@ BAD_COMMAND_LINE, UNINSTALLED = 3, 0
 
 def package_with_uninstaller(pkg: harness.Package):
     pkg.manifest["UninstallKey"] = UNINSTALL_KEY
-    pkg.setting("", "产品名称", PRODUCT)
-    pkg.setting("安装文件夹", "默认安装路径", "C:\\Default")
-    pkg.setting("Compile", "卸载程序", "启用")
-    pkg.setting("Compile", "卸载程序名称", "卸载 %产品名称%")
-    pkg.setting("Compile", "卸载程序存放位置", "操作系统\\默认安装文件夹")
+    pkg.product(PRODUCT, "C:\\Default")
     pkg.file("app.exe", b"MZ canonical", "操作系统\\默认安装文件夹", flags=OVERWRITE)
     pkg.file("deep.txt", b"below", "操作系统\\默认安装文件夹\\数据", flags=OVERWRITE)
     pkg.folder("操作系统\\默认安装文件夹\\空目录")

@@ -12,6 +12,7 @@ import unittest
 import pefile
 
 import harness
+import other_builder
 import test_silent_install
 
 OVERWRITE = 0x0004
@@ -144,6 +145,42 @@ class Signing(harness.E2ETestCase):
         dumped = pkgtool("dump", signed)
         self.assertEqual(dumped.returncode, 0, dumped.stderr.decode(errors="replace"))
 
+    def test_unaligned_installer_of_another_builder_installs_also_when_signed(self):
+        pkg = self.package()
+        sample_package(pkg)
+        bare = pkg.build(stub=False)
+        signer = Signer(self.work / "keys")
+        unsigned_state = None
+        # Signing pads 3 zero bytes before the table; with 5, the 96 bytes before the table also
+        # start with a Marker that is not 0 (the real trailer's Method byte).
+        for padding in (3, 5):
+            with self.subTest(padding=padding):
+                program = other_builder.relay(bare, pathlib.Path(harness.SETUP),
+                                              self.work / f"other-{padding}" / "setup.exe", 8 - padding)
+                signed = signer.sign(program, self.work / f"signed-{padding}")
+                self.assertEqual(signer.verify(signed).returncode, 0)
+                with open(signed, "rb") as f:
+                    f.seek(program.stat().st_size)
+                    self.assertEqual(f.read(padding), bytes(padding), "the signing tool's padding")
+
+                if unsigned_state is None:
+                    unsigned_install = self.install(program)
+                    self.assertEqual(unsigned_install.exit_code, 0, unsigned_install.output)
+                    unsigned_state = installed_state(unsigned_install)
+                    self.assertIn("数据/data.bin", unsigned_state[0])
+                signed_install = self.install(signed)
+                self.assertEqual(signed_install.exit_code, 0, signed_install.output)
+                self.assertEqual(installed_state(signed_install), unsigned_state)
+
+                verified = pkgtool("verify", signed)
+                self.assertEqual(verified.returncode, 0, verified.stderr.decode(errors="replace"))
+                self.assertIn(f"the package ending {padding} zero bytes before it", verified.stdout.decode())
+                extracted = self.work / f"extracted-{padding}"
+                result = pkgtool("extract", signed, extracted)
+                self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+                self.assertEqual(sorted(p.read_bytes() for p in extracted.rglob("*") if p.is_file()),
+                                 sorted(data for data in unsigned_state[0].values() if data is not None))
+
     def test_resource_form_from_pkgtool_installs_also_when_signed(self):
         pkg = self.package()
         sample_package(pkg)
@@ -187,6 +224,12 @@ class Signing(harness.E2ETestCase):
         uninstaller = installed.host(test_silent_install.APP + "\\卸载 示例软件.exe")
         self.assertEqual(uninstaller.read_bytes(), pkg.uninstaller_image)
         self.assertNotEqual(Resources(uninstaller).icon_group, ICON_SIZES)
+
+        # Without an icon of its own the installer keeps the stub's, every size of it (a width of
+        # 0 is 256).
+        plain = self.package("plain")
+        test_silent_install.sample_package(plain)
+        self.assertEqual(Resources(plain.build()).icon_group, [16, 20, 24, 32, 40, 48, 64, 0])
 
     def test_a_stub_that_is_already_signed_is_refused(self):
         pkg = self.package()

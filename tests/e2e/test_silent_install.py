@@ -53,6 +53,7 @@ class SilentInstall(harness.E2ETestCase):
     def test_installs_everything_the_package_describes(self):
         pkg = self.package()
         sample_package(pkg)
+        self.started = datetime.datetime.now()
         installed = self.install(pkg.build(method=1))
         self.assertEqual(installed.exit_code, 0, installed.output)
 
@@ -99,6 +100,18 @@ class SilentInstall(harness.E2ETestCase):
         self.assertEqual(entry["UninstallString"][1], '"' + uninstaller + '"')
         self.assertEqual(entry["Install Dir"][1], APP)
         self.assertEqual(installed.host(uninstaller).read_bytes(), pkg.uninstaller_image)
+        # What deployment tools and the list of installed programs read beside them.
+        self.assertEqual(entry["InstallLocation"], ("REG_SZ", APP))
+        self.assertEqual(entry["QuietUninstallString"], ("REG_SZ", '"' + uninstaller + '" /S'))
+        self.assertEqual(entry["NoModify"], ("REG_DWORD", 1))
+        self.assertEqual(entry["NoRepair"], ("REG_DWORD", 1))
+        installed_bytes = len(pkg.uninstaller_image) + sum(
+            installed.host(path).stat().st_size for path in
+            (APP + "\\app.exe", APP + "\\数据\\大文件\\big.bin", APP + "\\说明.txt", APP + "\\empty.dat",
+             APP + "\\win7.dll", "C:\\Fixed Place\\elsewhere.txt"))
+        self.assertEqual(entry["EstimatedSize"], ("REG_DWORD", (installed_bytes + 1023) // 1024))
+        self.assertIn(entry["InstallDate"][1], {self.started.strftime("%Y%m%d"),
+                                                 datetime.datetime.now().strftime("%Y%m%d")})
 
         # Shortcuts: the Start-menu link in the product's folder, the desktop .url byte for byte.
         programs = "%USERPROFILE%\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\示例软件"

@@ -40,11 +40,7 @@ PAYLOAD_DLL = "C:\\users\\Public\\payload.dll"
 
 
 def product(pkg: harness.Package):
-    pkg.setting("", "产品名称", "示例软件")
-    pkg.setting("安装文件夹", "默认安装路径", APP)
-    pkg.setting("Compile", "卸载程序", "启用")
-    pkg.setting("Compile", "卸载程序名称", "卸载 %产品名称%")
-    pkg.setting("Compile", "卸载程序存放位置", "操作系统\\默认安装文件夹")
+    pkg.product("示例软件", APP)
     pkg.file("app.exe", b"MZ application", "操作系统\\默认安装文件夹", flags=OVERWRITE)
     pkg.file("data.bin", b"data", "操作系统\\默认安装文件夹\\数据", flags=OVERWRITE)
     pkg.registry("我的电脑\\" + OWN_KEY, "InstallDir", "[安装文件夹]")

@@ -9,32 +9,35 @@ TEST(SetupCommandLine, ArgumentLinesAndWhatTheyAsk) {
   struct Case {
     const char* line;
     bool elevated, silent, run, help, hasDir;
+    bool noRestart;
     const char* dir;
     const char* log;
   } cases[] = {
-      {"", false, false, false, false, false, "", ""},
-      {"-1", true, false, false, false, false, "", ""},
-      {"/S", false, true, false, false, false, "", ""},
-      {"/s /run", false, true, true, false, false, "", ""},
-      {"/S /D=C:\\其他 目录\\App", false, true, false, false, true, "C:\\其他 目录\\App", ""},
+      {"", false, false, false, false, false, false, "", ""},
+      {"-1", true, false, false, false, false, false, "", ""},
+      {"/S", false, true, false, false, false, false, "", ""},
+      {"/s /run", false, true, true, false, false, false, "", ""},
+      {"/S /D=C:\\其他 目录\\App", false, true, false, false, true, false, "C:\\其他 目录\\App", ""},
       // Quotes around /D= or its folder are dropped; blanks after the folder too.
-      {"/S \"/D=C:\\My Apps\\x\"", false, true, false, false, true, "C:\\My Apps\\x", ""},
-      {"/S /D=\"C:\\My Apps\\x\"  ", false, true, false, false, true, "C:\\My Apps\\x", ""},
-      {"/d=d:\\app", false, false, false, false, true, "D:\\app", ""},
+      {"/S \"/D=C:\\My Apps\\x\"", false, true, false, false, true, false, "C:\\My Apps\\x", ""},
+      {"/S /D=\"C:\\My Apps\\x\"  ", false, true, false, false, true, false, "C:\\My Apps\\x", ""},
+      {"/d=d:\\app", false, false, false, false, true, false, "D:\\app", ""},
       // The folder comes in its canonical form (InstallFolder.h), as Windows will name it.
-      {"/D=C:\\media\\..\\A2", false, false, false, false, true, "C:\\A2", ""},
-      {"/D=C:\\A3.", false, false, false, false, true, "C:\\A3", ""},
-      {"/D=C:\\A4\\\\x", false, false, false, false, true, "C:\\A4\\x", ""},
-      {"/D=C:\\A8\\.\\y", false, false, false, false, true, "C:\\A8\\y", ""},
-      {"/D=C:\\A1/sub", false, false, false, false, true, "C:\\A1\\sub", ""},
-      {"/D=\\\\server\\share\\App", false, false, false, false, true, "\\\\server\\share\\App", ""},
-      {"/LOG=C:\\setup.log /S", false, true, false, false, false, "", "C:\\setup.log"},
-      {"\"/log=C:\\日志 文件\\setup.log\" /S", false, true, false, false, false, "", "C:\\日志 文件\\setup.log"},
-      {"/LOG=\"C:\\a b.log\"", false, false, false, false, false, "", "C:\\a b.log"},
-      {"-1 /S /RUN /LOG=x.log /D=E:\\A B", true, true, true, false, true, "E:\\A B", "x.log"},
-      {"/?", false, false, false, true, false, "", ""},
+      {"/D=C:\\media\\..\\A2", false, false, false, false, true, false, "C:\\A2", ""},
+      {"/D=C:\\A3.", false, false, false, false, true, false, "C:\\A3", ""},
+      {"/D=C:\\A4\\\\x", false, false, false, false, true, false, "C:\\A4\\x", ""},
+      {"/D=C:\\A8\\.\\y", false, false, false, false, true, false, "C:\\A8\\y", ""},
+      {"/D=C:\\A1/sub", false, false, false, false, true, false, "C:\\A1\\sub", ""},
+      {"/D=\\\\server\\share\\App", false, false, false, false, true, false, "\\\\server\\share\\App", ""},
+      {"/LOG=C:\\setup.log /S", false, true, false, false, false, false, "", "C:\\setup.log"},
+      {"\"/log=C:\\日志 文件\\setup.log\" /S", false, true, false, false, false, false, "", "C:\\日志 文件\\setup.log"},
+      {"/LOG=\"C:\\a b.log\"", false, false, false, false, false, false, "", "C:\\a b.log"},
+      {"-1 /S /RUN /LOG=x.log /D=E:\\A B", true, true, true, false, true, false, "E:\\A B", "x.log"},
+      {"/?", false, false, false, true, false, false, "", ""},
+      {"/S /norestart", false, true, false, false, false, true, "", ""},
+      {"/NORESTART /RUN /S /D=C:\\A", false, true, true, false, true, true, "C:\\A", ""},
       // A character whose second byte is "|" (0x7C) is no forbidden character.
-      {"/D=C:\\\x95\x7C\\App", false, false, false, false, true, "C:\\\x95\x7C\\App", ""},
+      {"/D=C:\\\x95\x7C\\App", false, false, false, false, true, false, "C:\\\x95\x7C\\App", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -44,6 +47,7 @@ TEST(SetupCommandLine, ArgumentLinesAndWhatTheyAsk) {
     EXPECT_EQ(parsed.RunFinishActions, c.run);
     EXPECT_EQ(parsed.ShowHelp, c.help);
     EXPECT_EQ(parsed.HasInstallDir, c.hasDir);
+    EXPECT_EQ(parsed.NoRestart, c.noRestart);
     EXPECT_EQ(parsed.InstallDir, c.dir);
     EXPECT_EQ(parsed.LogFile, c.log);
   }
@@ -94,11 +98,13 @@ TEST(SetupCommandLine, ArgumentsFollowTheProgramNameAsWindowsReadsIt) {
 }
 
 TEST(SetupCommandLine, SwitchesPassedOnReadBackTheSame) {
-  const TSetupCommandLine original = ParseSetupCommandLine("/s /run \"/LOG=C:\\日志 文件\\a.log\" /D=C:\\其他 目录\\App");
+  const TSetupCommandLine original =
+      ParseSetupCommandLine("/s /run /NoRestart \"/LOG=C:\\日志 文件\\a.log\" /D=C:\\其他 目录\\App");
   const std::string text = original.SwitchesText();
-  EXPECT_EQ(text, "/S /RUN \"/LOG=C:\\日志 文件\\a.log\" /D=C:\\其他 目录\\App");
+  EXPECT_EQ(text, "/S /RUN /NORESTART \"/LOG=C:\\日志 文件\\a.log\" /D=C:\\其他 目录\\App");
   const TSetupCommandLine again = ParseSetupCommandLine("-1 " + text);
-  EXPECT_TRUE(again.Elevated && again.Silent && again.RunFinishActions);
+  EXPECT_TRUE(again.Elevated && again.Silent && again.RunFinishActions && again.NoRestart);
+  EXPECT_TRUE(ParseSetupCommandLine("/NORESTART").HasSwitches());
   EXPECT_EQ(again.LogFile, original.LogFile);
   EXPECT_EQ(again.InstallDir, original.InstallDir);
   EXPECT_TRUE(original.HasSwitches());

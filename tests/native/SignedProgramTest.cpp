@@ -39,6 +39,17 @@ Bytes UnsignedInstaller() {
   }
 }
 
+// An installer of another builder: its length is `8k + 8 - padding`, so that signing pads it with
+// `padding` zero bytes before the table.
+Bytes UnalignedInstaller(std::size_t padding, std::uint8_t method = 1) {
+  Bytes stub = BuildPeImage({{".text", 0x400, 0x380}, {".rsrc", 0x200, 0x120}});
+  for (;;) {
+    Bytes installer = BuildAppendedPackage({{1, PatternBytes(3000)}, {2, PatternBytes(10, 2)}}, method, SampleParts(), stub);
+    if ((installer.size() + padding) % 8 == 0) return installer;
+    stub.push_back(0);
+  }
+}
+
 std::optional<CertificateTable> Find(const Bytes& program) {
   MemorySource source{ByteView(program)};
   return FindCertificateTable(source);
@@ -73,6 +84,68 @@ TEST(SignedProgram, PackageIsReadBeforeTheCertificateTable) {
   EXPECT_EQ(after->Blocks.size(), before->Blocks.size());
   EXPECT_EQ(after->Settings, before->Settings);
   EXPECT_EQ(after->Uninstaller, before->Uninstaller);
+}
+
+// Another builder's installer does not end on an 8-byte boundary; the signing tool's padding
+// then lies between its trailer and the table.
+TEST(SignedProgram, PackageIsFoundBehindTheSigningToolsZeroPadding) {
+  for (std::size_t padding = 1; padding < 8; ++padding) {
+    for (std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
+      const Bytes unsignedProgram = UnalignedInstaller(padding, method);
+      const Bytes signedProgram = AttachCertificateTable(unsignedProgram, CertificateRecord(300));
+      const std::optional<CertificateTable> found = Find(signedProgram);
+      ASSERT_TRUE(found.has_value()) << padding;
+      ASSERT_EQ(found->Offset, unsignedProgram.size() + padding);
+      MemorySource source{ByteView(signedProgram)};
+      EXPECT_EQ(SignedPackageEnd(source, *found), unsignedProgram.size()) << padding << " method " << int(method);
+
+      const std::optional<PackageInfo> before = ReadAppended(unsignedProgram);
+      const std::optional<PackageInfo> after = ReadAppended(signedProgram);
+      ASSERT_TRUE(before && after) << padding << " method " << int(method);
+      EXPECT_EQ(after->Settings, before->Settings);
+      EXPECT_EQ(after->Uninstaller, before->Uninstaller);
+      EXPECT_EQ(after->Blocks.size(), before->Blocks.size());
+    }
+  }
+}
+
+// The padding rule looks back only over zero bytes and takes only a sound trailer; everything
+// else reads the 96 bytes before the table as before (no package, or a damaged one).
+TEST(SignedProgram, PaddingIsSkippedOnlyWhenZeroAndTheTrailerBehindItIsSound) {
+  const std::size_t padding = 5;
+  const Bytes unsignedProgram = UnalignedInstaller(padding);
+  const Bytes signedProgram = AttachCertificateTable(unsignedProgram, CertificateRecord(300));
+  const std::size_t trailerAt = unsignedProgram.size() - kTrailerSize;
+  struct Case {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+  } cases[] = {
+      {"a padding byte that is not zero", unsignedProgram.size() + 2, 0x01},
+      {"a Marker other than 6", trailerAt + 0, 7},
+      {"an unknown Method", trailerAt + 8, 3},
+      {"an information block reaching into the trailer", trailerAt + 76,
+       static_cast<std::uint32_t>(trailerAt - 10)},
+  };
+  for (const Case& c : cases) {
+    Bytes program = signedProgram;
+    if (c.at >= unsignedProgram.size() || c.at == trailerAt + 8) {
+      program[c.at] = static_cast<std::uint8_t>(c.value);
+    } else {
+      StoreU32(program.data() + c.at, c.value);
+    }
+    const std::optional<CertificateTable> found = Find(program);
+    ASSERT_TRUE(found.has_value()) << c.what;
+    MemorySource source{ByteView(program)};
+    EXPECT_EQ(SignedPackageEnd(source, *found), found->Offset) << c.what;
+  }
+
+  // A signed stub without any package, whose last section ends in zeros: no package.
+  Bytes stub = BuildPeImage({{".text", 0x400, 0x380}, {".rsrc", 0x200, 0x120}});
+  stub.resize(stub.size() + 3 + kTrailerSize, 0);
+  const Bytes signedStub = AttachCertificateTable(stub, CertificateRecord(100));
+  ASSERT_TRUE(Find(signedStub).has_value());
+  EXPECT_FALSE(ReadAppended(signedStub).has_value());
 }
 
 TEST(SignedProgram, SeveralRecordsAndAnUnpaddedLastRecordCount) {

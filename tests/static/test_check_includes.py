@@ -27,11 +27,17 @@ CASES = [
     ("uninstaller/Remove.cpp", '#include "win32/Handles.h"', False),
     ("setup/settings/Store.cpp", '#include "settings/CompileInfo.h"', False),
     ("setup/engine/Run.cpp", '#include "settings/CompileInfo.h"', False),
+    ("setup/wizard/FirsForm.cpp", '#include "engine/InstallWizard.h"', True),
+    ("setup/wizard/FirsForm.h", '#include "../engine/CustomInstallWizard.h"', True),
+    ("setup/wizard/FirsForm.cpp", '#include "wizard/PageEngine.h"', False),
+    ("setup/wizard/PageEngine.cpp", '#include "engine/InstallWizard.h"', False),
+    ("setup/wizard/FirsForm.cpp", '#include "engine/Sysfunc.h"', False),
 ]
 
 # Files every tree of a case holds, so that includes resolve as they would here.
 TREE = ["setup/engine/SetupError.h", "setup/engine/SysCompile.h", "setup/settings/CompileInfo.h",
-        "setup/wizard/FirsForm.h",
+        "setup/engine/InstallWizard.h", "setup/engine/CustomInstallWizard.h", "setup/engine/Sysfunc.h",
+        "setup/wizard/FirsForm.h", "setup/wizard/PageEngine.h",
         "setup/wizard/ui/Control.h", "setup/platform/Shell.h", "text/GbkText.h", "format/SettingsBlock.h",
         "common/win32/Handles.h"]
 

@@ -63,7 +63,11 @@ std::string DescribeSignature(const OpenedPackage& package) {
   if (package.Disc()) return "signature: none (_Setup.dat is not a program; sign setup.exe beside it)";
   if (!package.Signature()) return "signature: none";
   return "signature: present, a certificate table of " + std::to_string(package.Signature()->Size) +
-         " bytes at offset " + std::to_string(package.Signature()->Offset) + " (certificates not checked)";
+         " bytes at offset " + std::to_string(package.Signature()->Offset) +
+         (package.SignaturePadding() == 0
+              ? std::string()
+              : ", the package ending " + std::to_string(package.SignaturePadding()) + " zero bytes before it") +
+         " (certificates not checked)";
 }
 
 }  // namespace pkgtool

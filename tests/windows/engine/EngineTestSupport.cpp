@@ -46,11 +46,18 @@ void EngineTest::TearDown() {
   SetMessageBoxHook(nullptr);
 }
 
+std::string TestUninstallKey() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return std::string("0A1B2C3D-0000-1111-2222-333344445555.") + (test != nullptr ? test->name() : "");
+}
+
 format::PackageInfo EngineTest::Parts(const std::vector<Setting>& settings, const std::vector<PackedFile>& files) const {
   format::SettingsBlock block;
-  block.Head.UninstallKey = "0A1B2C3D-0000-1111-2222-333344445555";
+  block.Head.UninstallKey = TestUninstallKey();
   for (const Setting& s : settings) block.Infos.push_back({s.Section, s.Key, s.Value, s.Kind});
   for (const PackedFile& f : files) block.Files.push_back(f.Entry);
+  block.Regs = registryRecords;
+  block.Shortcuts = shortcutRecords;
   format::PackageInfo parts;
   parts.Settings = format::WriteSettingsBlock(block);
   parts.Decompressor = {'M', 'Z', 'd'};

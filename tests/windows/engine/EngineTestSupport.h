@@ -31,6 +31,10 @@ struct PackedFile {
 
 PackedFile SupportFile(std::uint32_t fileNo, format::file_type::FileType type, const std::string& buildPath, const std::string& text);
 
+// The UninstallKey of the test's packages: one per test, since the tests of a program run side by
+// side in one prefix and two setups of one key keep each other out (SetupMutex.h).
+std::string TestUninstallKey();
+
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
@@ -50,6 +54,9 @@ class EngineTest : public testing::Test {
   // A new engine, the one Engine() returns.
   TInstallWizard& NewEngine();
 
+  // Registry and shortcut records the next package carries besides its files.
+  std::vector<format::TCOMPILE_REG_DATA> registryRecords;
+  std::vector<format::TCOMPILE_SHOTCUT_DATA> shortcutRecords;
   std::string folder;  // the test's own folder, with trailing backslash
   std::unique_ptr<TInstallWizard> engine;
   struct Box {

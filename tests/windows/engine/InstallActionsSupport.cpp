@@ -53,7 +53,7 @@ void InstallActionsTest::SetUp() {
   NewEngine();
   if (!engine->FUnsLib) engine->FUnsLib = std::make_unique<TUnsLib>();
   unique = "IA-" + NewGuidName().substr(0, 8);
-  SetProgramLaunchHook([this](const TProgramLaunch& launch) {
+  SetProgramLaunchHook([this](const TProgramLaunch& launch, TLaunchResult&) {
     launches.push_back(launch);
     return takeOver && takeOver(launch);
   });

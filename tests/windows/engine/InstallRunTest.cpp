@@ -101,6 +101,35 @@ TEST_F(InstallRun, BuildPathsWithSlashesCannotClimbOutOfTheDestination) {
   EXPECT_FALSE(FileExists(folder + "app\\evil.txt"));
 }
 
+// A destination that is no full path would be taken relative to setup's working folder (for its
+// elevated copy mostly the system folder): the run refuses it, naming it, before anything changes.
+TEST_F(InstallRun, ADestinationThatIsNoFullPathEndsTheRunBeforeAnythingChanges) {
+  const struct {
+    const char* spec;
+    bool uninstaller;  // the uninstaller's folder, else a file's DestDir
+  } cases[] = {{"{app}\\docs", false}, {"指定安装位置\\", false}, {"指定安装位置\\docs", false}, {"uninst", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    PackedFile relative = Installed(2, "readme.txt", "2", "app");
+    std::vector<Setting> settings;
+    if (c.uninstaller) {
+      settings = {{"Compile", "卸载程序", "启用", format::info_kind::kBuild},
+                  {"Compile", "卸载程序存放位置", c.spec, format::info_kind::kBuild}};
+    } else {
+      relative.Entry.DestDir = c.spec;
+    }
+    TInstallWizard& wizard = Load(settings, {Installed(1, "first.txt", "1", "app"), relative});
+    try {
+      wizard.RunInstall();
+      ADD_FAILURE() << "installed";
+    } catch (const SetupError& error) {
+      EXPECT_NE(std::string(error.what()).find(std::string("“") + c.spec + "”不是完整的路径"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(wizard.FInstalled);
+    EXPECT_FALSE(FileExists(folder + "app"));
+  }
+}
+
 TEST_F(InstallRun, ExistingFilesAndTheOSFilterDecideWhatIsCopied) {
   ASSERT_TRUE(ForceDirectories(folder + "app"));
   WriteFileText(folder + "app\\keep.txt", "user's copy");
@@ -430,15 +459,19 @@ TEST_F(InstallRun, UninstallerLogAndShortcutNameFollowTheLanguage) {
     std::string log = ReadFileText(app + "bin\\卸载 产品.log");
     format::UninstallLog parsed = format::ReadUninstallLog(format::ByteView(log));
     EXPECT_EQ(parsed.Head.ProductName, "产品");
-    EXPECT_EQ(parsed.Head.UninstallKey, "0A1B2C3D-0000-1111-2222-333344445555");
+    EXPECT_EQ(parsed.Head.UninstallKey, TestUninstallKey());
     EXPECT_EQ(parsed.LangTexts, c.texts);
     bool shortcutLogged = false;
     for (const auto& entry : parsed.Files) {
       shortcutLogged = shortcutLogged || ExtractFileName(entry.FileName) == c.shortcut + ".lnk";
     }
     EXPECT_TRUE(shortcutLogged) << c.shortcut;
-    // The uninstaller and its log are not in the log.
-    for (const auto& entry : parsed.Files) EXPECT_EQ(entry.FileName.find(".log"), std::string::npos);
+    // The uninstaller and its log are not in the log. (The cases share one uninstall key: from the
+    // second on, the earlier case's uninstaller and log, elsewhere, are entries of the merged log.)
+    for (const auto& entry : parsed.Files) {
+      EXPECT_NE(entry.FileName, app + "bin\\卸载 产品.log");
+      EXPECT_NE(entry.FileName, app + "bin\\卸载 产品.exe");
+    }
   }
 }
 

@@ -2,6 +2,9 @@
 // by explicit program name, registry scripts imported before they are deleted, component programs
 // by phase, selection and registry test, and the wait for them.
 #include "InstallActionsSupport.h"
+#include "engine/FinishActions.h"
+#include "engine/SetupError.h"
+#include "engine/Sysfunc.h"
 #include "engine/WinFiles.h"
 #include "engine/WorkFolder.h"
 #include "text/TextRoutines.h"
@@ -10,11 +13,12 @@
 // Found by argument lookup, so beside the type.
 static bool operator==(const TProgramLaunch& a, const TProgramLaunch& b) {
   return a.Application == b.Application && a.CommandLine == b.CommandLine && a.Directory == b.Directory &&
-         a.ThroughShell == b.ThroughShell;
+         a.Way == b.Way && a.Show == b.Show;
 }
 [[maybe_unused]] static void PrintTo(const TProgramLaunch& launch, std::ostream* out) {
   *out << "{" << testing::PrintToString(launch.Application) << ", " << testing::PrintToString(launch.CommandLine)
-       << ", in " << testing::PrintToString(launch.Directory) << (launch.ThroughShell ? ", shell}" : "}");
+       << ", in " << testing::PrintToString(launch.Directory) << ", way " << static_cast<int>(launch.Way) << ", show "
+       << launch.Show << "}";
 }
 
 namespace engine_test {
@@ -57,11 +61,11 @@ TEST_F(LaunchedPrograms, HelperProgramsAreNamedByFullPathAndKeepTheirCommandLine
   TInstallWizard::RegisterExeServer(exe, false);
   TInstallWizard::ImportRegFile(script);
   EXPECT_EQ(launches, (std::vector<TProgramLaunch>{
-                          {system + "\\regsvr32.exe", "regsvr32.exe /s \"" + dll + "\"", "", false},
-                          {system + "\\regsvr32.exe", "regsvr32.exe /s /u \"" + dll + "\"", "", false},
-                          {exe, exe + " -Install", "", false},
-                          {exe, exe + " -unInstall", "", false},
-                          {windows + "\\regedit.exe", "Regedit /s \"" + script + "\"", "", false},
+                          {system + "\\regsvr32.exe", "regsvr32.exe /s \"" + dll + "\"", ""},
+                          {system + "\\regsvr32.exe", "regsvr32.exe /s /u \"" + dll + "\"", ""},
+                          {exe, exe + " -Install", ""},
+                          {exe, exe + " -unInstall", ""},
+                          {windows + "\\regedit.exe", "Regedit /s \"" + script + "\"", ""},
                       }));
 }
 
@@ -177,7 +181,7 @@ TEST_F(LaunchedPrograms, ExecuteAndWaitReturnsWhenTheProgramHasEnded) {
   EXPECT_NE(record.find("--sleep 800\r\n"), std::string::npos) << record;
   EXPECT_NE(record.find("\r\n" + folder + "组件 程序\r\n"), std::string::npos) << record;
   ASSERT_EQ(launches.size(), 1u);
-  EXPECT_EQ(launches[0], (TProgramLaunch{program, "--sleep 800", folder + "组件 程序\\", true}));
+  EXPECT_EQ(launches[0], (TProgramLaunch{program, "--sleep 800", folder + "组件 程序\\", TLaunchWay::ShellDefault}));
 }
 
 TEST_F(LaunchedPrograms, ExecuteAndWaitStopsWaitingWhenTheApplicationEnds) {
@@ -203,6 +207,35 @@ TEST_F(LaunchedPrograms, ShellOpenStartsTheFileInItsFolder) {
   ASSERT_TRUE(WaitForFile(program + ".ran", 20000));
   const std::string record = MarkerRecord(program);
   EXPECT_NE(record.find("\r\n" + folder + "打开 测试\r\n"), std::string::npos) << record;
+}
+
+// Every way setup starts something passes the one seam, saying how Windows is to start it; what
+// the seam answers is what the caller sees.
+TEST_F(LaunchedPrograms, EveryStartPassesTheOneSeamWithItsWay) {
+  takeOver = [](const TProgramLaunch&) { return true; };
+  const std::string program = folder + "程序 目录\app.exe";
+  StartProgram(program, "\"" + program + "\" -x");
+  ShellStartProgram(program, "-y", folder);
+  TInstallWizard::ShellOpen(folder + "说明.txt");
+  OpenWebPage("http://www.example.test/");
+  DWORD exitCode = 7;
+  EXPECT_FALSE(RunAsAdmin(program, "-1 /S", exitCode));  // taken over without a process to wait for
+  EXPECT_EQ(exitCode, 7u);
+  EXPECT_EQ(launches, (std::vector<TProgramLaunch>{
+                          {program, "\"" + program + "\" -x", "", TLaunchWay::Direct},
+                          {program, "-y", folder, TLaunchWay::ShellDefault},
+                          {folder + "说明.txt", "", folder, TLaunchWay::ShellOpen},
+                          {"http://www.example.test/", "", "", TLaunchWay::ShellOpen, SW_SHOWMAXIMIZED},
+                          {program, "-1 /S", "", TLaunchWay::ShellRunAs},
+                      }));
+
+  // The user refused the elevation prompt: the start says so and the run ends quietly.
+  SetProgramLaunchHook([](const TProgramLaunch&, TLaunchResult& result) {
+    result.Error = ERROR_CANCELLED;
+    return true;
+  });
+  EXPECT_FALSE(LaunchProgram({program, "", "", TLaunchWay::ShellRunAs}).Started());
+  EXPECT_THROW(RunAsAdmin(program, "", exitCode), SilentAbort);
 }
 
 TEST_F(LaunchedPrograms, ComponentsRunByPhaseSelectionAndRegistryTest) {
@@ -256,7 +289,7 @@ TEST_F(LaunchedPrograms, ComponentsRunByPhaseSelectionAndRegistryTest) {
   const std::string system = SystemFolder();
   ASSERT_FALSE(launches.empty());
   EXPECT_EQ(launches.back(),
-            (TProgramLaunch{system + "\\msiexec.exe", "/i \"" + package.FileName + "\"", system + "\\", true}));
+            (TProgramLaunch{system + "\\msiexec.exe", "/i \"" + package.FileName + "\"", system + "\\", TLaunchWay::ShellDefault}));
   EXPECT_EQ(launches.size(), 5u);
 
   launches.clear();
@@ -265,7 +298,7 @@ TEST_F(LaunchedPrograms, ComponentsRunByPhaseSelectionAndRegistryTest) {
     EXPECT_EQ(!MarkerRecord(programs[i]).empty(), components[i].RunsInPhase0 || components[i].RunsInPhase1)
         << components[i].Name;
   }
-  EXPECT_EQ(launches, (std::vector<TProgramLaunch>{{programs[1], "", folder + "组件\\", true}}));
+  EXPECT_EQ(launches, (std::vector<TProgramLaunch>{{programs[1], "", folder + "组件\\", TLaunchWay::ShellDefault}}));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(PackageLoading, AppendedPackageWritesModulesKeepsUninstallerAndParsesSett
 
   EXPECT_EQ(wizard.FTrailer.Marker, 6u);
   EXPECT_EQ(wizard.FInfo->GetProductName(), "测试产品");
-  EXPECT_EQ(wizard.FInfo->FHead.UninstallKey, "0A1B2C3D-0000-1111-2222-333344445555");
+  EXPECT_EQ(wizard.FInfo->FHead.UninstallKey, TestUninstallKey());
   for (const std::string* module : {&wizard.FDecompressorFile, &wizard.FPlayerFile, &wizard.FCodecFile}) {
     EXPECT_TRUE(IsGuidModulePath(*module)) << *module;
   }

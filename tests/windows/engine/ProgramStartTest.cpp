@@ -2,6 +2,7 @@
 #include "EngineTestSupport.h"
 
 #include "RecordingWindows.h"
+#include "engine/ProgramLaunch.h"
 #include "engine/ProgramStart.h"
 #include "engine/SetupError.h"
 #include "engine/WinFiles.h"
@@ -133,13 +134,13 @@ struct TStartedCopy {
 };
 TStartedCopy gStartedCopy;
 
-BOOL WINAPI RecordTheCopy(SHELLEXECUTEINFOW* info) {
-  gStartedCopy.Program = wintext::ToGbk(info->lpFile);
+bool RecordTheCopy(const TProgramLaunch& launch, TLaunchResult& result) {
+  gStartedCopy.Program = launch.Application;
   gStartedCopy.ProgramData = ReadFileText(gStartedCopy.Program);
   gStartedCopy.PackageData = ReadFileText(ExtractFilePath(gStartedCopy.Program) + "_setup.dat");
   gStartedCopy.DiscPath = ReadFileText(gStartedCopy.Program + ".bpt");
-  SetLastError(ERROR_FILE_NOT_FOUND);  // not started: the handover ends at once
-  return FALSE;
+  result.Error = ERROR_FILE_NOT_FOUND;  // not started: the handover ends at once
+  return true;
 }
 
 TEST_F(ProgramStart, DiscModeWithoutDiscPathFileHandsOverToATemporaryCopy) {
@@ -147,9 +148,9 @@ TEST_F(ProgramStart, DiscModeWithoutDiscPathFileHandsOverToATemporaryCopy) {
   WriteFileText(folder + "setup.exe", "MZ not a real program");
   UseProgram(folder + "setup.exe");
   gStartedCopy = {};
-  SetShellExecuteForTests(&RecordTheCopy);
+  SetProgramLaunchHook(RecordTheCopy);
   EXPECT_EQ(RunLoadedSetup(windows), SetupExitCode::Done);
-  SetShellExecuteForTests(nullptr);
+  SetProgramLaunchHook(nullptr);
   EXPECT_TRUE(windows.calls.empty());
   // The copy lay in a fresh folder of its own in the temporary folder, with the disc's folder
   // beside it.
@@ -170,14 +171,14 @@ TEST_F(ProgramStart, DiscModeWithoutDiscPathFileHandsOverToATemporaryCopy) {
 namespace engine_test {
 namespace {
 
-BOOL WINAPI RefusedByTheUser(SHELLEXECUTEINFOW*) {
-  SetLastError(ERROR_CANCELLED);
-  return FALSE;
-}
-
-BOOL WINAPI NothingStarted(SHELLEXECUTEINFOW*) {
-  SetLastError(ERROR_FILE_NOT_FOUND);
-  return FALSE;
+// Wine starts "runas" programs without a prompt, so a refusal cannot happen there: a stand-in
+// gives the shell's answers.
+ProgramLaunchHook AnswerOfTheShell(DWORD error) {
+  return [error](const TProgramLaunch& launch, TLaunchResult& result) {
+    if (launch.Way != TLaunchWay::ShellRunAs) return false;
+    result.Error = error;
+    return true;
+  };
 }
 
 TEST(ElevatedRelaunch, EndsWithTheElevatedCopysExitCode) {
@@ -190,11 +191,11 @@ TEST(ElevatedRelaunch, EndsWithTheElevatedCopysExitCode) {
 }
 
 TEST(ElevatedRelaunch, RefusedPromptEndsQuietlyAsCancelled) {
-  SetShellExecuteForTests(&RefusedByTheUser);
+  SetProgramLaunchHook(AnswerOfTheShell(ERROR_CANCELLED));
   EXPECT_EQ(RelaunchElevated("C:\\setup.exe", "-1"), SetupExitCode::Cancelled);
-  SetShellExecuteForTests(&NothingStarted);
+  SetProgramLaunchHook(AnswerOfTheShell(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(RelaunchElevated("C:\\setup.exe", "-1"), SetupExitCode::Done);
-  SetShellExecuteForTests(nullptr);
+  SetProgramLaunchHook(nullptr);
 }
 
 }  // namespace

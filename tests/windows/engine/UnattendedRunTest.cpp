@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
+#include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "RecordingWindows.h"
+#include "engine/ProgramLaunch.h"
 #include "engine/ProgramStart.h"
+#include "engine/SetupMutex.h"
 #include "format/ChunkStream.h"
 #include "format/PackageLayout.h"
 #include "engine/WinFiles.h"
@@ -17,15 +23,16 @@
 namespace engine_test {
 namespace {
 
-std::wstring gCopyParameters;
-std::wstring gCopyProgram;
+std::string gCopyParameters;
+std::string gCopyProgram;
 std::wstring gCopyLog;  // the log the stand-in copy appends a line to, as the real copy continues it
 
 // Stands in for the elevated start of the disc copy: records its program and parameters and
 // starts a program that appends a line to the log and ends with 4.
-BOOL WINAPI CopyEndingWith4(SHELLEXECUTEINFOW* info) {
-  gCopyParameters = info->lpParameters != nullptr ? info->lpParameters : L"";
-  gCopyProgram = info->lpFile != nullptr ? info->lpFile : L"";
+bool CopyEndingWith4(const TProgramLaunch& launch, TLaunchResult& result) {
+  if (launch.Way != TLaunchWay::ShellRunAs) return false;
+  gCopyParameters = launch.CommandLine;
+  gCopyProgram = launch.Application;
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(system) + L"\\cmd.exe\" /c echo line of the copy>>\"" + gCopyLog +
@@ -35,19 +42,21 @@ BOOL WINAPI CopyEndingWith4(SHELLEXECUTEINFOW* info) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                       &process)) {
-    return FALSE;
+    result.Error = GetLastError();
+    return true;
   }
   CloseHandle(process.hThread);
-  info->hProcess = process.hProcess;
-  return TRUE;
+  result.Process = UniqueHandle(process.hProcess);
+  return true;
 }
 
-std::vector<std::wstring> gOpened;
+std::vector<std::string> gOpened;
 
 // Stands in for the shell opening a web page: records what it was asked to open.
-BOOL WINAPI RecordOpened(SHELLEXECUTEINFOW* info) {
-  gOpened.push_back(info->lpFile != nullptr ? info->lpFile : L"");
-  return TRUE;
+bool RecordOpened(const TProgramLaunch& launch, TLaunchResult&) {
+  if (launch.Way != TLaunchWay::ShellOpen) return false;
+  gOpened.push_back(launch.Application);
+  return true;
 }
 
 std::string ToUtf8(const std::string& gbk) {
@@ -220,15 +229,15 @@ TEST_F(UnattendedRun, DiscHandoverPassesTheSwitchesOnAndEndsWithTheCopysExitCode
   WriteFileText(folder + "setup.exe", "MZ not a real program");
   UseProgram(folder + "setup.exe");
   gCopyLog = wintext::ToWide(folder + "run.log");
-  SetShellExecuteForTests(&CopyEndingWith4);
+  SetProgramLaunchHook(CopyEndingWith4);
   const SetupExitCode result = Run("/S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App");
-  SetShellExecuteForTests(nullptr);
+  SetProgramLaunchHook(nullptr);
   EXPECT_EQ(result, SetupExitCode::BadInstallFolder);
-  EXPECT_EQ(gCopyParameters, wintext::ToWide("-1 /S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App"));
+  EXPECT_EQ(gCopyParameters, "-1 /S \"/LOG=" + folder + "run.log\" /D=C:\\其他 目录\\App");
   EXPECT_TRUE(windows.Shown().empty());
 
   // The copy and its folder in the temporary folder are gone once the copy has ended.
-  const std::string copy = wintext::ToGbk(gCopyProgram);
+  const std::string copy = gCopyProgram;
   ASSERT_NE(copy.find("\\setup.exe"), std::string::npos) << copy;
   EXPECT_FALSE(FileExists(copy));
   EXPECT_FALSE(DirectoryExists(ExtractFilePath(copy).substr(0, ExtractFilePath(copy).size() - 1))) << copy;
@@ -294,12 +303,12 @@ TEST_F(UnattendedRun, LogNamesTheSettingsItActsOnNeverTheirValues) {
                           "HKEY_CURRENT_USER\\Software\\NoSuchVendor\\NoSuchApp,Path,1,0,旧版本密码SECRET-5,0,,0", 1}},
                         {AppFile(1, "app.txt", "a")});
   gOpened.clear();
-  SetShellExecuteForTests(&RecordOpened);
+  SetProgramLaunchHook(RecordOpened);
   EXPECT_EQ(Run("/S /RUN /LOG=" + folder + "run.log"), SetupExitCode::Done);
-  SetShellExecuteForTests(nullptr);
+  SetProgramLaunchHook(nullptr);
   RegDeleteKeyValueW(HKEY_CURRENT_USER, wintext::ToWide(kHomePageKey).c_str(), L"Start Page");
   // The actions ran with the values.
-  EXPECT_NE(std::find(gOpened.begin(), gOpened.end(), L"http://shop.example.com/welcome?licence=SECRET-1"),
+  EXPECT_NE(std::find(gOpened.begin(), gOpened.end(), "http://shop.example.com/welcome?licence=SECRET-1"),
             gOpened.end());
 
   const std::string log = Log();
@@ -386,6 +395,126 @@ TEST_F(UnattendedRun, LogLinesReachTheFileAsTheyAreWritten) {
   EXPECT_NE(seenWhileWaiting.find(ToUtf8("已安装：" + folder + "默认\\app.txt")), std::string::npos) << seenWhileWaiting;
   EXPECT_NE(seenWhileWaiting.find(ToUtf8("消息：\"" + folder + "默认\\busy.dll\"文件被其它的程序占用")), std::string::npos);
   EXPECT_EQ(seenWhileWaiting.find(ToUtf8("退出代码")), std::string::npos);
+}
+
+// Deployment tools learn from the exit code that a restart is due; Windows itself is never
+// restarted here (every case keeps the restart off).
+TEST_F(UnattendedRun, ARestartThePackageAsksForThatDidNotHappenEndsWith3010) {
+  struct Case {
+    const char* switches;
+    bool restart;
+    bool fileInUse;
+    SetupExitCode expected;
+    const char* logged;
+  } cases[] = {
+      {"/S", true, false, SetupExitCode::RestartRequired, "静默安装没有 /RUN，没有重新启动"},
+      {"/S /RUN /NORESTART", true, false, SetupExitCode::RestartRequired, "有 /NORESTART，没有重新启动"},
+      {"/S /NORESTART", false, false, SetupExitCode::Done, "退出代码：0（完成）"},
+      // A skipped file says more than the restart: the product may not work even after it.
+      {"/S", true, true, SetupExitCode::FilesSkipped, "退出代码：6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switches);
+    WritePackageWithPages({{"", "完成后，重启操作系统", c.restart ? "是" : "否"}},
+                          {AppFile(1, "app.txt", "a"), AppFile(2, "busy.dll", "new")});
+    std::unique_ptr<UniqueHandle> holder;
+    if (c.fileInUse) {
+      ForceDirectories(folder + "默认");
+      WriteFileText(folder + "默认\\busy.dll", "running");
+      holder = std::make_unique<UniqueHandle>(CreateFileW(wintext::ToWide(folder + "默认\\busy.dll").c_str(),
+                                                          GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    EXPECT_EQ(Run(std::string(c.switches) + " /LOG=" + folder + "run.log"), c.expected);
+    holder.reset();
+    EXPECT_EQ(ReadFileText(folder + "默认\\app.txt"), "a");
+    EXPECT_NE(Log().find(ToUtf8(c.logged)), std::string::npos) << Log();
+    EXPECT_TRUE(boxes.empty());
+  }
+  // "/RUN" still runs the other finish actions.
+  EXPECT_TRUE(StartPageWritten());
+}
+
+TEST_F(UnattendedRun, ASecondSetupOfTheSameProductEndsAtOnceWith1618) {
+  WritePackageWithPages({}, {AppFile(1, "app.txt", "a")});
+  // What a setup of this product running meanwhile holds.
+  UniqueHandle running(CreateMutexW(nullptr, FALSE, (L"Global\\" + SetupMutexName(TestUninstallKey())).c_str()));
+  ASSERT_TRUE(running.Valid());
+
+  EXPECT_EQ(Run("/S /LOG=" + folder + "run.log"), SetupExitCode::AnotherSetupRunning);
+  EXPECT_FALSE(FileExists(folder + "默认\\app.txt"));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_NE(Log().find(ToUtf8("“部署”的另一个安装程序正在运行")), std::string::npos) << Log();
+  EXPECT_NE(Log().find(ToUtf8("退出代码：1618（同一产品的另一个安装程序正在运行）")), std::string::npos) << Log();
+
+  // With a person there, a message says so before any page.
+  windows.calls.clear();
+  EXPECT_EQ(Run(""), SetupExitCode::AnotherSetupRunning);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].Text.find("“部署”的另一个安装程序正在运行。请等它结束后再运行本安装程序。"), std::string::npos)
+      << boxes[0].Text;
+  EXPECT_EQ(std::find(windows.calls.begin(), windows.calls.end(), "wizard"), windows.calls.end());
+
+  // Once that setup has ended, and after each run of its own, the product may be installed.
+  running.Reset();
+  EXPECT_EQ(Run("/S"), SetupExitCode::Done);
+  EXPECT_EQ(Run("/S"), SetupExitCode::Done);
+  EXPECT_EQ(ReadFileText(folder + "默认\\app.txt"), "a");
+}
+
+// The second run replaces what the first installed, so the closing line's figures of the undo
+// data (its size, the old files kept) differ between the two logs; the rest of the line may not.
+std::string WithoutUndoFigures(std::string line) {
+  if (line.find(ToUtf8("撤销记录")) == std::string::npos) return line;
+  for (char& c : line) {
+    if (c >= '0' && c <= '9') c = '#';
+  }
+  return line;
+}
+
+// Programs read the ".jsonl" form; it holds what the text log holds, line for line.
+TEST_F(UnattendedRun, AJsonlLogHoldsTheTextLogsLinesOneObjectALine) {
+  WritePackageWithPages({{"", "产品版本号", "2.5"}}, {AppFile(1, "app.txt", "a")});
+  ASSERT_EQ(Run("/S /LOG=" + folder + "run.log"), SetupExitCode::Done);
+  ASSERT_EQ(Run("/S /LOG=" + folder + "run.jsonl"), SetupExitCode::Done);
+
+  std::vector<std::string> textLines;
+  const std::string text = Log();
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    // "2026-03-07 10:00:01.250 " before each line; the log's own name differs between the two runs.
+    std::string line = text.substr(at + 24, end - at - 24);
+    const std::string name = ToUtf8("run.log");
+    const std::size_t named = line.find(name);
+    if (named != std::string::npos) line.replace(named, name.size(), "run.jsonl");
+    textLines.push_back(WithoutUndoFigures(line));
+  }
+  const std::string jsonl = ReadFileText(folder + "run.jsonl");
+  ASSERT_FALSE(jsonl.empty());
+  ASSERT_EQ(jsonl.back(), '\n');
+  std::vector<nlohmann::json> objects;
+  for (std::size_t at = 0, end; (end = jsonl.find('\n', at)) != std::string::npos; at = end + 1) {
+    objects.push_back(nlohmann::json::parse(jsonl.substr(at, end - at)));
+  }
+  ASSERT_EQ(objects.size(), textLines.size());
+  const std::regex isoTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const nlohmann::json& object = objects[i];
+    SCOPED_TRACE(object.dump());
+    std::set<std::string> members;
+    for (auto item = object.begin(); item != object.end(); ++item) members.insert(item.key());
+    const bool last = i + 1 == objects.size();
+    std::set<std::string> expected{"time", "step", "what", "outcome", "text"};
+    if (last) expected.insert("exitCode");
+    EXPECT_EQ(members, expected);
+    EXPECT_TRUE(std::regex_match(object["time"].get<std::string>(), isoTime));
+    EXPECT_EQ(WithoutUndoFigures(object["text"].get<std::string>()), textLines[i]);
+  }
+  const auto installed = std::find_if(objects.begin(), objects.end(), [](const nlohmann::json& o) {
+    return o["step"] == "file" && o["outcome"] == "installed";
+  });
+  ASSERT_NE(installed, objects.end());
+  EXPECT_EQ((*installed)["what"].get<std::string>(), ToUtf8(folder + "默认\\app.txt"));
+  EXPECT_EQ(objects.back()["step"], "exit");
+  EXPECT_EQ(objects.back()["exitCode"], 0);
 }
 
 TEST_F(UnattendedRun, LogFileThatCannotBeWrittenRefusesTheRun) {

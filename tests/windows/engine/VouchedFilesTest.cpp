@@ -25,38 +25,39 @@ namespace {
 constexpr std::uint16_t kOverwrite = format::CFF_OVERWRITE;
 const char* const kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-// The programs the shell was asked to start elevated (files marked to be opened after copying).
-std::vector<std::wstring>& ShellStarts() {
-  static std::vector<std::wstring> starts;
-  return starts;
-}
-std::function<void(const std::wstring&)>& OnShellStart() {
-  static std::function<void(const std::wstring&)> callback;
-  return callback;
-}
-BOOL WINAPI RecordShellStart(SHELLEXECUTEINFOW* info) {
-  ShellStarts().push_back(info->lpFile);
-  if (OnShellStart()) OnShellStart()(info->lpFile);
-  info->hProcess = nullptr;
-  return TRUE;
-}
-
 class VouchedFiles : public InstallActionsTest {
  protected:
   void SetUp() override {
     InstallActionsTest::SetUp();
-    ShellStarts().clear();
-    SetShellExecuteForTests(RecordShellStart);
-    takeOver = [](const TProgramLaunch&) { return true; };
+    takeOver = [this](const TProgramLaunch& launch) {
+      if (launch.Way != TLaunchWay::Direct && onShellStart) onShellStart();
+      return true;
+    };
     rt = folder + "RT";
   }
   void TearDown() override {
     win32::SetSecurityReaderForTests(nullptr);
-    SetShellExecuteForTests(nullptr);
-    OnShellStart() = nullptr;
     RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, wintext::ToWide(kRunKey).c_str(), wintext::ToWide(unique + ".exe").c_str());
     InstallActionsTest::TearDown();
   }
+
+  // The programs the shell was asked to start (files marked to be opened after copying), and the
+  // command lines of the programs started directly.
+  std::vector<std::string> ShellStarts() const {
+    std::vector<std::string> files;
+    for (const TProgramLaunch& launch : launches) {
+      if (launch.Way != TLaunchWay::Direct) files.push_back(launch.Application);
+    }
+    return files;
+  }
+  std::vector<std::string> DirectCommandLines() const {
+    std::vector<std::string> commandLines;
+    for (const TProgramLaunch& launch : launches) {
+      if (launch.Way == TLaunchWay::Direct) commandLines.push_back(launch.CommandLine);
+    }
+    return commandLines;
+  }
+  std::function<void()> onShellStart;  // called at each shell start
 
   PackedFile Installed(std::uint32_t no, const std::string& name, const std::string& data, std::uint16_t flags) {
     PackedFile file = SupportFile(no, format::file_type::kFile, "D:\\build\\" + name, data);
@@ -143,14 +144,13 @@ TEST_F(VouchedFiles, InAFolderSetupMadeEverythingRunsAsBefore) {
 
   EXPECT_TRUE(wizard.FLeftOutActions.empty()) << wizard.FLeftOutActions.front().Reason;
   EXPECT_TRUE(boxes.empty());
-  std::vector<std::string> commandLines;
-  for (const TProgramLaunch& launch : launches) commandLines.push_back(launch.CommandLine);
+  const std::vector<std::string> commandLines = DirectCommandLines();
   ASSERT_EQ(commandLines.size(), 3u);
   EXPECT_EQ(commandLines[0], rt + "\\server.exe -Install");
   EXPECT_EQ(commandLines[1], "regsvr32.exe /s \"" + rt + "\\组件.dll\"");
   // An ANSI script goes to the editor as a Unicode copy.
   EXPECT_EQ(commandLines[2].rfind("Regedit /s \"", 0), 0u) << commandLines[2];
-  EXPECT_EQ(ShellStarts(), std::vector<std::wstring>{wintext::ToWide(rt + "\\run.exe")});
+  EXPECT_EQ(ShellStarts(), std::vector<std::string>{rt + "\\run.exe"});
   EXPECT_TRUE(RunValueWritten());
 }
 
@@ -179,13 +179,13 @@ TEST_F(VouchedFiles, AFileItWroteIsHeldUntilItHasRun) {
     refused += !writer.Valid();
   });
   std::string started;
-  OnShellStart() = [&](const std::wstring&) { started = ReadFileText(run); };
+  onShellStart = [&] { started = ReadFileText(run); };
   wizard.RunInstall();
 
   EXPECT_GE(attempts, 2);
   EXPECT_EQ(refused, 4 * attempts);
   EXPECT_EQ(started, "the package's run.exe");
-  EXPECT_EQ(ShellStarts(), std::vector<std::wstring>{wintext::ToWide(run)});
+  EXPECT_EQ(ShellStarts(), std::vector<std::string>{run});
   EXPECT_TRUE(MoveFileExW(wintext::ToWide(payload).c_str(), wintext::ToWide(run).c_str(), MOVEFILE_REPLACE_EXISTING));
 }
 

@@ -14,6 +14,7 @@
 #include "format/SettingsBlock.h"
 #include "text/CommaList.h"
 #include "win32/GbkWide.h"
+#include "win32/RunLog.h"
 
 using namespace uninstaller_test;
 
@@ -215,6 +216,32 @@ TEST_F(UninstallRun, KeepsFoldersAndKeysThatStillHoldSomething) {
   EXPECT_TRUE(boxes[1].Problem);
   EXPECT_EQ(boxes[1].Text.find("“测试软件”已从您的电脑中移除，但下列项目未能删除"), 0u) << boxes[1].Text;
   EXPECT_NE(boxes[1].Text.find(data + "（其中还有其他内容）"), std::string::npos) << boxes[1].Text;
+}
+
+// "/LOG=": a line for each item the log names, gone or left with its reason.
+TEST_F(UninstallRun, TheRunsLogNamesWhatWentAndWhatStayedWithTheReason) {
+  WriteFileText(data + "\\我的笔记.txt", "mine");
+  WriteLog(log);
+  const std::string runLog = root + "\\removal.log";
+  ASSERT_EQ(runlog::Open(runLog, runlog::TLogStart::Fresh, "卸载程序"), "");
+  const TUninstallOutcome outcome = Run();
+  runlog::Close();
+  EXPECT_EQ(outcome.Exit, TUninstallExit::ItemsLeft);
+
+  const std::wstring wide = [&] {
+    const std::string utf8 = ReadFileText(runLog);
+    std::wstring text(utf8.size(), L'\0');
+    text.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), static_cast<int>(text.size()))));
+    return text;
+  }();
+  const std::string text = wintext::ToGbk(wide);
+  for (const std::string& line :
+       {"卸载日志：" + logPath + "（测试软件，8 个文件和文件夹记录，5 个注册表记录）", "已移除：" + app + "\\app.exe",
+        "已移除：" + deep, "未移除：" + data + "（其中还有其他内容）", "已移除：" + Reg(product) + "\\Count",
+        "已移除：" + logPath, std::string("卸载程序本身在本程序结束后删除：")}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
 }
 
 TEST_F(UninstallRun, RefusesADamagedLogAndRemovesNothing) {

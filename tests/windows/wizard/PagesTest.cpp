@@ -35,7 +35,6 @@ class WizardPages : public WizardTest {
   }
   void TearDown() override {
     UnregisterPageClasses();
-    SetShellExecuteForTests(nullptr);
     WizardTest::TearDown();
   }
 };
@@ -100,18 +99,11 @@ TEST_F(WizardPages, APageWithoutPictureRaisesNoPaint) {
   EXPECT_EQ(paints, 0);
 }
 
-BOOL WINAPI RecordOpen(SHELLEXECUTEINFOW* info);
-std::vector<std::wstring> gOpened;
-BOOL WINAPI RecordOpen(SHELLEXECUTEINFOW* info) {
-  gOpened.push_back(std::wstring(info->lpVerb) + L" " + info->lpFile + L" " + std::to_wstring(info->nShow));
-  return TRUE;
-}
 
 TEST_F(WizardPages, WelcomePageShowsCompanyAndLink) {
   AddSetting(page_names::kWelcome, "公司名称", "示例公司 %s", format::info_kind::kPage);
   AddSetting(page_names::kWelcome, "网址链接", "http://www.example.test/", format::info_kind::kPage);
-  SetShellExecuteForTests(RecordOpen);
-  gOpened.clear();
+  const std::vector<std::string>& opened = RecordProgramStarts();
   std::unique_ptr<TfrmFirst> page = MakePage<TfrmFirst>("TfrmFirst");
   EXPECT_EQ(page->Label6.Caption(), "欢迎使用“测试软件”安装向导");
   EXPECT_EQ(page->Label2.Caption(), "欢迎使用“测试软件”，这个向导将指引您完成对“测试软件”的安装进程。");
@@ -131,7 +123,7 @@ TEST_F(WizardPages, WelcomePageShowsCompanyAndLink) {
   SendMessageW(page->Handle(), WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(page->Label5.FontColor(), RGB(128, 64, 0));
   page->Label5.Click();
-  EXPECT_EQ(gOpened, std::vector<std::wstring>{L"open http://www.example.test/ 3"});
+  EXPECT_EQ(opened, std::vector<std::string>{"open http://www.example.test/ 3"});
 }
 
 TEST_F(WizardPages, WelcomePageHidesAnEmptyCompanyAndLink) {

@@ -75,6 +75,18 @@ void PostSelect(ui::TComboBox& combo, int index) {
                reinterpret_cast<LPARAM>(combo.Handle()));
 }
 
+std::vector<std::string>& RecordProgramStarts() {
+  static std::vector<std::string> starts;
+  starts.clear();
+  SetProgramLaunchHook([](const TProgramLaunch& launch, TLaunchResult&) {
+    static const char* const kWays[] = {"direct", "shell", "open", "elevated"};
+    starts.push_back(std::string(kWays[static_cast<int>(launch.Way)]) + " " + launch.Application + " " +
+                     std::to_string(launch.Show));
+    return true;
+  });
+  return starts;
+}
+
 void WizardTest::SetUp() {
   folder = GetTempDir() + "wizard-" + NewGuidName() + "\\";
   ASSERT_TRUE(ForceDirectories(folder));
@@ -83,6 +95,7 @@ void WizardTest::SetUp() {
 }
 
 void WizardTest::TearDown() {
+  SetProgramLaunchHook(nullptr);
   SetEngine(nullptr);
   engine.reset();
   for (const std::string& file : files) DeleteFileGbk(file);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/InstallWizard.h"
+#include "engine/ProgramLaunch.h"
 #include "wizard/BasePageForm.h"
 #include "wizard/PageClasses.h"
 #include "wizard/ui/Button.h"
@@ -44,6 +45,11 @@ bool Near(COLORREF a, COLORREF b, int tolerance);
 // Queues what a user's action would send, for a modal loop to find when it runs.
 void PostClick(ui::TButton& button);
 void PostSelect(ui::TComboBox& combo, int index);
+
+// Takes over every program start from here on and records it as "<way> <file> <show state>"
+// ("open http://www.example.test/ 3": a web page opened maximised); nothing is started. The
+// wizard tests' teardown removes the hook.
+std::vector<std::string>& RecordProgramStarts();
 
 // The page of that registered class as its own type (InitPage has run); null when the class is
 // not registered or makes another kind of page.

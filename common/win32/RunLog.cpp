@@ -1,11 +1,11 @@
-#include "engine/RunLog.h"
+#include "win32/RunLog.h"
 
 #include <windows.h>
 
-#include <cstdio>
+#include <optional>
 
-#include "engine/WinFiles.h"
 #include "text/GbkText.h"
+#include "text/LogLine.h"
 #include "win32/FinalPath.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
@@ -23,6 +23,25 @@ std::string& LogPath() {
   return path;
 }
 
+std::string& LogProgram() {
+  static std::string program;
+  return program;
+}
+
+bool gJson = false;
+
+std::string SystemErrorText(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                          FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+  if (text.empty()) return "Windows error " + std::to_string(error);
+  return wintext::ToGbk(text);
+}
+
 std::string ToUtf8(const std::wstring& wide) {
   if (wide.empty()) return {};
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
@@ -31,14 +50,31 @@ std::string ToUtf8(const std::wstring& wide) {
   return utf8;
 }
 
-std::string Timestamp() {
+TLogTime Now() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  // Milliseconds, so that the log shows where a run spends its time.
-  char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u ", now.wYear, now.wMonth, now.wDay, now.wHour,
-                now.wMinute, now.wSecond, now.wMilliseconds);
-  return text;
+  TLogTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, 0};
+  time.Millisecond = now.wMilliseconds;
+  TIME_ZONE_INFORMATION zone{};
+  const DWORD which = GetTimeZoneInformation(&zone);
+  LONG bias = zone.Bias;  // UTC minus local, in minutes
+  if (which == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
+  if (which == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
+  if (which != TIME_ZONE_ID_INVALID) time.UtcOffsetMinutes = -bias;
+  return time;
+}
+
+std::string Utf8(const std::string& gbk) { return ToUtf8(wintext::ToWide(gbk)); }
+
+void WriteLine(const char* step, const std::string& what, const char* outcome, const std::string& gbkText,
+               std::optional<int> exitCode) {
+  if (!IsOpen()) return;
+  const TLogLine entry{Now(), step, Utf8(what), outcome, Utf8(gbkText), exitCode};
+  const std::string line = gJson ? JsonLogLine(entry) : TextLogLine(entry);
+  // No buffer of our own: once WriteFile returns, the line survives the end of this process.
+  // (Forcing it to the disk at every line would slow an install of many files for little gain.)
+  DWORD written = 0;
+  WriteFile(LogFile().Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 // The handle functions of Windows Vista and later, looked up so that setup still starts on
@@ -69,7 +105,7 @@ std::string LongPath(const std::string& path) {
 }
 
 std::string LinkRefused(const std::string& path, const std::string& what) {
-  return "日志文件“" + path + "”" + what + "，安装程序不通过链接写入日志（它以管理员权限运行）。请另选日志文件。";
+  return "日志文件“" + path + "”" + what + "，" + LogProgram() + "不通过链接写入日志（它以管理员权限运行）。请另选日志文件。";
 }
 
 // Why the open file must not become the log; empty when it may. The handle decides, not the
@@ -104,8 +140,9 @@ void DeleteCreated(UniqueHandle& file) {
 
 }  // namespace
 
-std::string Open(const std::string& path, TLogStart start) {
+std::string Open(const std::string& path, TLogStart start, const std::string& program) {
   Close();
+  LogProgram() = program;
   const std::wstring wide = wintext::ToWide(path);
   // A link at the name is opened as itself (never followed), and nothing is created or emptied
   // before the handle has been checked: a link to another file must not cost that file a byte.
@@ -162,31 +199,26 @@ std::string Open(const std::string& path, TLogStart start) {
   }
   LogFile() = std::move(file);
   LogPath() = path;
+  gJson = IsJsonLogName(path);
   return {};
 }
 
 bool Reopen() {
   if (LogPath().empty()) return false;
   const std::string path = LogPath();
-  return Open(path, TLogStart::Continue).empty();
+  return Open(path, TLogStart::Continue, LogProgram()).empty();
 }
 
 void Close() { LogFile().Reset(); }
 
 bool IsOpen() { return LogFile().Valid(); }
 
-void Write(const std::string& gbkText) {
-  if (!IsOpen()) return;
-  // Line breaks inside a message stay inside its line, so every line starts with its time.
-  std::wstring wide = wintext::ToWide(gbkText);
-  for (wchar_t& c : wide) {
-    if (c == L'\r' || c == L'\n') c = L' ';
-  }
-  const std::string line = Timestamp() + ToUtf8(wide) + "\r\n";
-  // No buffer of our own: once WriteFile returns, the line survives the end of this process.
-  // (Forcing it to the disk at every line would slow an install of many files for little gain.)
-  DWORD written = 0;
-  WriteFile(LogFile().Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+void Step(const char* step, const std::string& what, const char* outcome, const std::string& gbkText) {
+  WriteLine(step, what, outcome, gbkText, std::nullopt);
 }
+
+void Write(const std::string& gbkText) { WriteLine("run", std::string(), "", gbkText, std::nullopt); }
+
+void Exit(int exitCode, const std::string& gbkText) { WriteLine("exit", std::string(), "", gbkText, exitCode); }
 
 }  // namespace runlog
