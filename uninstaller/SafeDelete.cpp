@@ -1,6 +1,7 @@
 #include "SafeDelete.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include "win32/FinalPath.h"
 #include "win32/Handles.h"
@@ -92,18 +93,117 @@ bool ReachedDirectly(HANDLE item, const std::string& path) {
   return !longPath.empty() && SamePath(reached, wintext::ToGbk(longPath));
 }
 
+// NtCreateFile, the one call that opens an item by its name inside a folder's handle.
+struct TRelativeOpen {
+  using CreateFunction = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                          ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+  using ErrorFunction = ULONG(NTAPI*)(NTSTATUS);
+  CreateFunction Create = nullptr;
+  ErrorFunction ErrorOf = nullptr;
+  bool Available() const { return Create != nullptr && ErrorOf != nullptr; }
+};
+
+const TRelativeOpen& RelativeOpen() {
+  static const TRelativeOpen functions = [] {
+    TRelativeOpen found;
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr) return found;
+    found.Create = reinterpret_cast<TRelativeOpen::CreateFunction>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
+    found.ErrorOf = reinterpret_cast<TRelativeOpen::ErrorFunction>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    return found;
+  }();
+  return functions;
+}
+
+// The access and sharing of every item opened for its deletion: no one may rename, replace or
+// delete it while it is held.
+constexpr DWORD kItemAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+constexpr DWORD kItemSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// The folder part and the name of a file's path "X:\folder\name" whose folder lies below the
+// drive's root; false for any other path (a share's, a drive root's, a name of dots), which then
+// goes by its whole path.
+bool SplitBelowDrive(const std::string& path, std::string& folder, std::wstring& name) {
+  if (path.size() < 4 || path[1] != ':' || path[2] != '\\') return false;
+  // Read character by character: a byte that looks like a backslash may end a GBK character.
+  const std::string last = ExtractFileName(path);
+  if (last.empty() || last == "." || last == ".." || path.size() < last.size() + 5) return false;
+  folder = path.substr(0, path.size() - last.size() - 1);
+  if (EndsWithBackslash(folder)) return false;
+  name = wintext::ToWide(last);
+  return !name.empty();
+}
+
+// The held folder of `folder`, opened and checked now when another one (or none) is held; null
+// when it cannot be held (someone else holds it for deletion, it is a link or was not reached
+// by its path): its files then go by their paths.
+HANDLE HeldFolder(const std::string& folder, TCheckedFolders& checked) {
+  if (HANDLE held = checked.Held(folder)) return held;
+  if (checked.Refused(folder) || !checked.Active() || !RelativeOpen().Available()) return nullptr;
+  UniqueHandle handle(CreateFileW(wintext::ToWide(folder).c_str(), FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!handle.Valid() || !HandleFunctions().GetInfo(handle.Get(), FileAttributeTagInfo, &tag, sizeof(tag))) {
+    checked.Refuse(folder);
+    return nullptr;
+  }
+  const TEntry seen{true, 0, tag.FileAttributes, tag.ReparseTag};
+  if (!IsFolder(seen) || IsLink(seen) || !ReachedDirectly(handle.Get(), folder)) {
+    checked.Refuse(folder);
+    return nullptr;
+  }
+  checked.Hold(folder, std::move(handle));
+  return checked.Held(folder);
+}
+
+// Opens the item `name` inside the held folder `folder` as itself; sets `error` when it cannot.
+UniqueHandle OpenInFolder(HANDLE folder, const std::wstring& name, DWORD& error) {
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(name.c_str());
+  text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK status{};
+  HANDLE item = nullptr;
+  const NTSTATUS result = RelativeOpen().Create(
+      &item, kItemAccess | SYNCHRONIZE, &attributes, &status, nullptr, 0, kItemSharing, FILE_OPEN,
+      FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (result < 0) {
+    error = RelativeOpen().ErrorOf(result);
+    return UniqueHandle();
+  }
+  return UniqueHandle(item);
+}
+
 // Deletes the checked item through a handle: opened as itself (a link is never followed), held
 // so that no one can rename, replace or delete it meanwhile, checked once more as the handle sees
-// it, and deleted through that handle. `folder` says which kind the log names.
-std::optional<TLeftover> DeleteThroughHandle(const std::string& path, const TEntry& entry, bool folder) {
+// it, and deleted through that handle. `folder` says which kind the log names. A file whose
+// folder `checked` holds is opened by its name inside that folder, which stands checked.
+std::optional<TLeftover> DeleteThroughHandle(const std::string& path, const TEntry& entry, bool folder,
+                                             TCheckedFolders* checked = nullptr) {
   const THandleFunctions& functions = HandleFunctions();
-  const std::wstring widePath = wintext::ToWide(path);
   const bool readOnly = (entry.Attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  UniqueHandle item(CreateFileW(widePath.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  UniqueHandle item;
+  DWORD error = ERROR_SUCCESS;
+  bool insideHeld = false;
+  std::string folderPath;
+  std::wstring name;
+  if (!folder && checked != nullptr && SplitBelowDrive(path, folderPath, name)) {
+    if (HANDLE held = HeldFolder(folderPath, *checked)) {
+      item = OpenInFolder(held, name, error);
+      insideHeld = true;
+    }
+  }
+  if (!insideHeld) {
+    item.Reset(CreateFileW(wintext::ToWide(path).c_str(), kItemAccess, kItemSharing, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!item.Valid()) error = GetLastError();
+  }
   if (!item.Valid()) {
-    const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
     return Left(path, ReasonFor(error), error);
   }
@@ -112,7 +212,7 @@ std::optional<TLeftover> DeleteThroughHandle(const std::string& path, const TEnt
     return Left(path, TLeftReason::Failed, GetLastError());
   }
   const TEntry seen{true, 0, tag.FileAttributes, tag.ReparseTag};
-  if (IsLink(seen) || !ReachedDirectly(item.Get(), path)) return Left(path, TLeftReason::Link);
+  if (IsLink(seen) || (!insideHeld && !ReachedDirectly(item.Get(), path))) return Left(path, TLeftReason::Link);
   if (IsFolder(seen) != folder) return Left(path, TLeftReason::WrongKind);
   if (Seam()) Seam()(path);
 
@@ -126,7 +226,7 @@ std::optional<TLeftover> DeleteThroughHandle(const std::string& path, const TEnt
   }
   FILE_DISPOSITION_INFO disposition{TRUE};
   if (functions.SetInfo(item.Get(), FileDispositionInfo, &disposition, sizeof(disposition))) return std::nullopt;
-  const DWORD error = GetLastError();
+  error = GetLastError();
   if (clearReadOnly && basic.FileAttributes != 0) functions.SetInfo(item.Get(), FileBasicInfo, &basic, sizeof(basic));
   if (folder && error == ERROR_DIR_NOT_EMPTY) return Left(path, TLeftReason::NotEmpty, error);
   return Left(path, ReasonFor(error), error);
@@ -141,6 +241,20 @@ void SetDeletionSeam(TDeletionSeam seam) { Seam() = std::move(seam); }
 // take three times as long as removing them.
 TCheckedFolders::TCheckedFolders() : FActive(HandleFunctions().Available()) {}
 
+HANDLE TCheckedFolders::Held(const std::string& folder) const {
+  return FHeld.Valid() && FHeldPath == folder ? FHeld.Get() : nullptr;
+}
+
+void TCheckedFolders::Hold(const std::string& folder, UniqueHandle handle) {
+  FHeld = std::move(handle);
+  FHeldPath = folder;
+}
+
+void TCheckedFolders::Release() {
+  FHeld.Reset();
+  FHeldPath.clear();
+}
+
 std::string LinkOnPath(const std::string& path, TCheckedFolders* checked) { return FirstLink(path, checked, true); }
 
 std::optional<TLeftover> DeleteRecordedFile(const std::string& path, TCheckedFolders* checked) {
@@ -149,7 +263,7 @@ std::optional<TLeftover> DeleteRecordedFile(const std::string& path, TCheckedFol
     // at it before (two listings of its folder) would only say it once more.
     if (!IsFullPath(path)) return Left(path, TLeftReason::NotFullPath);
     if (!FirstLink(path, checked, false).empty()) return Left(path, TLeftReason::Link);
-    return DeleteThroughHandle(path, TEntry{}, false);
+    return DeleteThroughHandle(path, TEntry{}, false, checked);
   }
   TEntry entry;
   if (auto stays = Check(path, entry, checked)) return stays;
@@ -167,7 +281,11 @@ std::optional<TLeftover> DeleteRecordedFile(const std::string& path, TCheckedFol
 }
 
 std::optional<TLeftover> RemoveEmptyFolder(const std::string& path, TCheckedFolders* checked) {
-  if (checked != nullptr) checked->Forget(EndsWithBackslash(path) ? path.substr(0, path.size() - 1) : path);
+  if (checked != nullptr) {
+    checked->Forget(EndsWithBackslash(path) ? path.substr(0, path.size() - 1) : path);
+    // A held folder cannot be deleted (nor the folders above it, which hold it).
+    checked->Release();
+  }
   if (HandleFunctions().Available()) {
     // The handle tells what the folder is, and Windows refuses to delete one that holds anything
     // (ERROR_DIR_NOT_EMPTY): two listings of the folder above and one of the folder itself would

@@ -19,6 +19,7 @@
 #include <unordered_set>
 
 #include "Leftovers.h"
+#include "win32/Handles.h"
 #include "win32/PathLinks.h"
 
 // The first element of `path` that is a link (win32/PathLinks.h).
@@ -28,6 +29,12 @@ using win32::LinkOnPath;
 // that each is looked at once in the removal rather than once for every item in it. Only where
 // the deletion checks its handle once more (Windows Vista and later), which sees a folder that
 // became a link after its look; elsewhere every item's folders are looked at each time.
+//
+// It also holds the folder of the latest file deleted: opened as itself, checked as every item
+// is (no link, reached by its logged path) and held so that no one can rename or delete it. The
+// files of that folder are then opened by their names inside the held folder, which no link on
+// the path above can redirect, instead of each by its whole path and each handle's path asked
+// again (under Wine the slowest part of a deletion: 0.1 ms of every file's 0.2 ms).
 class TCheckedFolders {
  public:
   TCheckedFolders();
@@ -38,9 +45,26 @@ class TCheckedFolders {
   // A folder removed is no longer known: what stands at its name later is looked at anew.
   void Forget(const std::string& folder) { FFolders.erase(folder); }
 
+  // The held folder when it is `folder`, else none.
+  HANDLE Held(const std::string& folder) const;
+  // Holds `handle`, the checked folder `folder`, in place of the one held so far.
+  void Hold(const std::string& folder, UniqueHandle handle);
+  // Lets the held folder go (before folders are removed, and when the files are done).
+  void Release();
+  // Whether holding `folder` was tried and failed: its files then go by their paths.
+  bool Refused(const std::string& folder) const { return !FRefusedPath.empty() && FRefusedPath == folder; }
+  void Refuse(const std::string& folder) {
+    Release();
+    FRefusedPath = folder;
+  }
+  bool Active() const { return FActive; }
+
  private:
   bool FActive;
   std::unordered_set<std::string> FFolders;
+  std::string FHeldPath;
+  UniqueHandle FHeld;
+  std::string FRefusedPath;
 };
 
 // LinkOnPath, with the folders `checked` knows passed over and those found to be no links added

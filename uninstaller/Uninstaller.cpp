@@ -146,7 +146,11 @@ class TRemover {
     Report("entry", uninstallKey, RemoveUninstallEntry(uninstallKey, request_.Program));
   }
 
-  void RemoveLog() { Report("file", logPath_, DeleteRecordedFile(logPath_, &checked_)); }
+  void RemoveLog() {
+    Report("file", logPath_, DeleteRecordedFile(logPath_, &checked_));
+    // The program's folders go after this program has ended, not held by it.
+    checked_.Release();
+  }
 
   // The folders that will still hold something once the program has gone are reported now, since
   // the closing message comes before the program's removal.

@@ -64,8 +64,8 @@ TEST_F(UninstallLinks, AreNeverFollowed) {
 }
 
 // Between the checks and the deletion, someone tries to put something else in the place of each
-// item (as one would swap a folder for a junction): the deletion goes through what was checked,
-// so the swap fails and what was put in its place would never be touched.
+// item, and of a file's folder (as one would swap a folder for a junction): the deletion goes
+// through what was checked, so the swap fails and what was put in its place would never be touched.
 TEST_F(UninstallLinks, AnItemSwappedAfterItsCheckIsNotWhatGoes) {
   const std::string data = app + "\\Data";
   MakeFolder(data);
@@ -84,6 +84,15 @@ TEST_F(UninstallLinks, AnItemSwappedAfterItsCheckIsNotWhatGoes) {
     if (MoveFileExW(wide.c_str(), (wide + L".moved").c_str(), 0)) {
       swapped.push_back(path);
       WriteFileText(path, "a stranger's");
+    }
+    // The file's folder moves away, and a stranger's folder takes its name.
+    if (path == data + "\\data.bin") {
+      const std::wstring folder = wintext::ToWide(data);
+      if (MoveFileExW(folder.c_str(), (folder + L".moved").c_str(), 0)) {
+        swapped.push_back(data);
+        MakeFolder(data);
+        WriteFileText(data + "\\data.bin", "a stranger's");
+      }
     }
   });
   const TUninstallOutcome outcome = Run();
