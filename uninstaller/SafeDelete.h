@@ -10,8 +10,10 @@
 // The deletion itself goes through what was checked: the item is opened as itself (never through
 // a link) without letting others rename or delete it, the handle is checked again (not a link, and
 // Windows reached it by the logged path, so no folder above became a link in between), and the
-// item is deleted through that handle. (Windows XP lacks the functions for this; there the item is
-// deleted by its path right after the checks.)
+// item is deleted through that handle. A file of a removal goes the same way from its folder's
+// handle: the folder is opened and checked so once and held, and the file is opened by its name
+// inside it, where no link above can lead elsewhere. (Windows XP lacks the functions for this;
+// there the item is deleted by its path right after the checks.)
 
 #include <functional>
 #include <optional>
