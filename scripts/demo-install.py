@@ -107,6 +107,76 @@ def with_pages(work):
     return path
 
 
+def second_version(work):
+    """The sample at version 2.0: notepad.exe changed, words.txt and the readme's shortcut dropped,
+    a plug-in, a value and a shortcut added, the version value raised. Written to the work folder
+    (its file sources made absolute)."""
+    manifest = json.loads(SAMPLE.read_text(encoding="utf-8"))
+    for entry in manifest["Files"]:
+        if entry.get("Source"):
+            entry["Source"] = str((SAMPLE.parent / entry["Source"]).resolve())
+    for setting in manifest["Settings"]:
+        if setting["Section"] == "" and setting["Key"] == "产品版本号":
+            setting["Value"] = "2.0"
+    program = work / "notepad-2.0.exe"
+    program.write_bytes((SAMPLE.parent / "files" / "notepad.exe").read_bytes() + b" 2.0")
+    plugin = work / "拼写检查.dat"
+    plugin.write_bytes("拼写检查 2.0".encode("gbk"))
+    files = [entry for entry in manifest["Files"] if not entry["FileName"].endswith("words.txt")]
+    for entry in files:
+        if entry["FileName"].endswith("notepad.exe"):
+            entry["Source"] = str(program)
+    files.append({"FileName": "D:\\工程\\记事本\\拼写检查.dat", "DestDir": "操作系统\\默认安装文件夹\\插件",
+                  "FileType": 0, "Flags": 4, "Source": str(plugin)})
+    manifest["Files"] = files
+    for entry in manifest["Registry"]:
+        if entry["ValueName"] == "Version":
+            entry["ValueData"] = "00020000"
+    manifest["Registry"].append({"KeyPath": "我的电脑\\HKEY_CURRENT_USER\\Software\\示例软件工作室\\示例记事本",
+                                 "ValueName": "Spelling", "ValueData": "on", "ValueType": 0})
+    manifest["Shortcuts"] = [s for s in manifest["Shortcuts"] if s["Name"] != "使用说明"]
+    manifest["Shortcuts"].append({"Location": "开始菜单", "Name": "拼写检查", "Target": "D:\\工程\\记事本\\拼写检查.dat",
+                                  "Kind": 0})
+    path = work / "demo-2.0.json"
+    path.write_text(json.dumps(manifest, ensure_ascii=False, indent=1), encoding="utf-8")
+    return path
+
+
+def upgrade(installed, work, options):
+    """Installs version 2.0 over the installed sample in the same prefix and shows what the one
+    log holds of each version."""
+    installer = work / "示例记事本 2.0 安装程序.exe"
+    print("== packing version 2.0: notepad.exe changed, data\\words.txt and the readme's shortcut dropped, "
+          "插件\\拼写检查.dat, a value and a shortcut added")
+    subprocess.run([str(PKGTOOL), "build", str(second_version(work)), "-o", str(installer), "--stub", str(SETUP),
+                    "--method", options.method, "--modules-dir", str(MODULES)], check=True)
+    media = installed.prefix / "drive_c" / "media2"
+    media.mkdir()
+    shutil.copy2(installer, media / installer.name)
+    before = uninstall_log.read_log(installed.host(LOG).read_bytes())
+    print(f"== installing version 2.0 over it silently: C:\\media2\\{installer.name} /S")
+    result = installed.wine(f"C:\\media2\\{installer.name}", "/S", "/LOG=C:\\media2\\upgrade.log", timeout=300)
+    harness.wait_for_prefix(installed.prefix)
+    print(f"   setup.exe exit code {result.returncode}")
+    if result.returncode != 0:
+        print(result.stdout.decode(errors="replace") + result.stderr.decode(errors="replace"))
+        sys.exit(1)
+    for line in installed.host("C:\\media2\\upgrade.log").read_text(encoding="utf-8").splitlines():
+        if "早期安装" in line or "撤销记录" in line:
+            print("   log: " + line.split(" ", 2)[-1])
+    key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + before["key"]
+    print(f"   the entry names version {installed.registry(key).get('DisplayVersion', ('', '?'))[1]}")
+    after = uninstall_log.read_log(installed.host(LOG).read_bytes())
+    print(f"== the one uninstall log: {len(after['files'])} file and folder entries, {len(after['regs'])} registry "
+          f"entries (version 1.2's own log had {len(before['files'])} and {len(before['regs'])})")
+    logged = {name for name, _, _ in after["files"]}
+    for path in (APP + "\\data\\words.txt", PROGRAMS + "\\使用说明.lnk"):
+        shown = installed.expand(path)
+        print(f"  version 1.2's {shown}, which 2.0 no longer installs: "
+              f"{'on disk' if installed.host(path).exists() else 'gone'}, "
+              f"{'in the log for the uninstall' if shown in logged else 'NOT in the log'}")
+
+
 def walk_wizard(installer):
     """Enter on every page takes its defaults ("我同意" on the agreement page, "安装" on the ready
     page, which starts the install on the progress page); Enter on the finish page, once the run
@@ -136,6 +206,8 @@ def main():
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--wizard", action="store_true",
                         help="list all ten wizard pages and walk them by keys")
+    parser.add_argument("--upgrade", action="store_true",
+                        help="install version 2.0 over the sample before the uninstall")
     options = parser.parse_args()
 
     # The work folder and the prefix go at the end, also when the demo stops early, unless --keep.
@@ -203,6 +275,8 @@ def run(options, work, made):
         print(f"  {'folder' if kind else 'file  '} {name}" + (f"  (flags 0x{flags:04x})" if flags else ""))
     for key_path, value in log["regs"]:
         print(f"  value  {key_path}\\{value}" if value else f"  key    {key_path}")
+    if options.upgrade:
+        upgrade(installed, work, options)
     uninstall(installed, files_before, keys_before)
 
 

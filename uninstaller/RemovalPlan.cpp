@@ -111,7 +111,17 @@ TRemovalPlan PlanRemoval(const format::UninstallLog& log, const TInstallationSco
       if (!known) plan.Folders.push_back(entry->FileName);
     }
   }
-  plan.Regs.assign(log.Regs.rbegin(), log.Regs.rend());
+  // Values first, then the keys, innermost first: a log that holds two installations' entries (an
+  // upgrade's) records the later one's keys after the earlier one's values, and a key goes only
+  // once no value is left in it.
+  std::vector<format::TUNS_REG_DATA> keys;
+  for (auto entry = log.Regs.rbegin(); entry != log.Regs.rend(); ++entry) {
+    (entry->ValueName.empty() ? keys : plan.Regs).push_back(*entry);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const format::TUNS_REG_DATA& a, const format::TUNS_REG_DATA& b) {
+    return Depth(LocateKey(a.KeyPath).Subkey) > Depth(LocateKey(b.KeyPath).Subkey);
+  });
+  plan.Regs.insert(plan.Regs.end(), keys.begin(), keys.end());
   std::stable_sort(plan.Folders.begin(), plan.Folders.end(),
                    [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
   return plan;

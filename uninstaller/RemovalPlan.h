@@ -32,7 +32,8 @@ TPlace PlaceOf(const format::TUNS_FILE_DATA& entry, const TInstallationScope& sc
 
 struct TRemovalPlan {
   std::vector<format::TUNS_FILE_DATA> Files;  // files and shortcut files, the last recorded first
-  std::vector<format::TUNS_REG_DATA> Regs;    // registry entries, the last recorded first
+  std::vector<format::TUNS_REG_DATA> Regs;    // value entries, the last recorded first, then the
+                                              // key entries (no value name), innermost first
   std::vector<std::string> Folders;           // deepest first; among equals the last recorded first;
                                               // each folder once (ASCII case ignored)
   // Entries outside the installation (TPlace::Outside), in recorded order: nothing is done with

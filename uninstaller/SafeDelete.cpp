@@ -7,37 +7,15 @@
 #include "RemovalPlan.h"
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
+#include "win32/PathLinks.h"
 
 namespace {
 
-struct TEntry {
-  bool Exists = false;
-  DWORD Error = 0;  // why it could not be looked at; 0 when it could (or does not exist)
-  DWORD Attributes = 0;
-  DWORD ReparseTag = 0;
-};
+using TEntry = win32::TDirectoryEntry;
 
-// The item as its folder lists it: a link is seen as itself, never as what it points to.
-TEntry LookAt(const std::string& path) {
-  TEntry entry;
-  WIN32_FIND_DATAW data{};
-  UniqueFindHandle find(FindFirstFileW(wintext::ToWide(path).c_str(), &data));
-  if (!find.Valid()) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) entry.Error = error;
-    return entry;
-  }
-  entry.Exists = true;
-  entry.Attributes = data.dwFileAttributes;
-  entry.ReparseTag = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? data.dwReserved0 : 0;
-  return entry;
-}
+TEntry LookAt(const std::string& path) { return win32::LookAtEntry(path); }
 
-// A reparse point whose tag is not given (Wine shows a host's symbolic link so) counts as a link.
-bool IsLink(const TEntry& entry) {
-  return (entry.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-         (entry.ReparseTag == 0 || IsReparseTagNameSurrogate(entry.ReparseTag));
-}
+bool IsLink(const TEntry& entry) { return win32::IsLinkEntry(entry); }
 
 bool IsFolder(const TEntry& entry) { return (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
@@ -134,22 +112,6 @@ std::optional<TLeftover> DeleteThroughHandle(const std::string& path, const TEnt
 }  // namespace
 
 void SetDeletionSeam(TDeletionSeam seam) { Seam() = std::move(seam); }
-
-std::string LinkOnPath(const std::string& path) {
-  const TStringList pieces = SplitText(path, "\\");
-  const bool unc = path.rfind("\\\\", 0) == 0;
-  // A drive is one piece ("C:"); a share two ("server", "share"), written with two backslashes.
-  const std::size_t top = unc ? 2 : 1;
-  std::string level = unc ? "\\\\" : "";
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    level += (i == 0 ? "" : "\\") + pieces[i];
-    if (i + 1 <= top) continue;
-    const TEntry entry = LookAt(level);
-    if (!entry.Exists) break;
-    if (IsLink(entry)) return level;
-  }
-  return std::string();
-}
 
 std::optional<TLeftover> DeleteRecordedFile(const std::string& path) {
   TEntry entry;

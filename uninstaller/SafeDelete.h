@@ -18,10 +18,10 @@
 #include <string>
 
 #include "Leftovers.h"
+#include "win32/PathLinks.h"
 
-// The first element of `path`, from the top down (the drive itself is not looked at), that is a
-// link; empty when there is none. The search ends at the first element that does not exist.
-std::string LinkOnPath(const std::string& path);
+// The first element of `path` that is a link (win32/PathLinks.h).
+using win32::LinkOnPath;
 
 // Deletes the file, clearing its read-only attribute first (and setting it back when the file
 // stays). A file that is already gone counts as removed. Returns what stayed, or nothing.

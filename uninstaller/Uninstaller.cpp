@@ -20,6 +20,7 @@
 #include "win32/GbkWide.h"
 #include "win32/HeldFile.h"
 #include "win32/RunLog.h"
+#include "win32/UndoReplay.h"
 #include "win32/WriteTrust.h"
 
 namespace {
@@ -210,6 +211,28 @@ class TRemover {
   std::vector<TLeftover> left_;
 };
 
+// Replays the undo record a killed install of the product left (win32/UndoReplay.h). The refusal
+// message when the uninstall must not go on: the record is in use, or not every change could be
+// undone.
+std::optional<std::string> FinishInterruptedRun(const std::string& uninstallKey) {
+  const std::string folder = win32::UndoRecordFolder();
+  if (folder.empty()) return std::nullopt;
+  const std::string path = win32::UndoRecordPath(folder, uninstallKey);
+  const win32::TUndoOutcome outcome = win32::ReplayUndoRecord(path, uninstallKey);
+  using TResult = win32::TUndoOutcome::TResult;
+  if (outcome.Result != TResult::NoRecord) {
+    runlog::Step("undo", path, win32::UndoOutcomeWord(outcome), win32::UndoOutcomeText(outcome, path));
+  }
+  if (outcome.Result == TResult::Busy) {
+    return "本产品的安装程序正在运行（它的撤销记录“" + path + "”正在使用中）。" + std::string(kNothingRemoved) +
+           "\n\n请等安装结束后再运行卸载程序。";
+  }
+  if (outcome.Result == TResult::Incomplete && !outcome.Committed) {
+    return win32::UndoOutcomeText(outcome, path) + "\n\n" + kNothingRemoved;
+  }
+  return std::nullopt;
+}
+
 TUninstallOutcome Refuse(const TUninstallRequest& request, const TUserInterface& ui, const std::string& message) {
   TUninstallOutcome outcome;
   outcome.Exit = TUninstallExit::Refused;
@@ -226,29 +249,41 @@ TUninstallOutcome RunUninstall(const TUninstallRequest& request, const TUserInte
   std::optional<TUninstallTexts> texts;
   TUninstallOutcome outcome;
   try {
-    // The whole log is read and checked before anything is touched.
-    format::Bytes bytes;
-    std::string problem;
-    switch (ReadLogFile(logPath, bytes, problem)) {
-      case TLogRead::Read:
-        break;
-      case TLogRead::Unreadable:
-        return Refuse(request, ui, "无法读取卸载日志“" + logPath + "”：" + problem + "。" + kNothingRemoved);
-      case TLogRead::Untrusted:
-        return Refuse(request, ui,
-                      "卸载日志“" + logPath + "”不可信：" + problem + "。卸载程序只按只有管理员和系统能够更改的卸载日志" +
-                          "删除文件。" + kNothingRemoved + "\n\n请让它所在的文件夹只允许管理员更改，然后再运行卸载程序。");
-    }
     format::UninstallLog log;
     TRemovalPlan plan;
     std::optional<TInstallationScope> scope;
-    try {
-      log = format::ReadUninstallLog(format::ByteView(bytes));
-      scope = InstallationScope(request, log);
-      plan = PlanRemoval(log, *scope);
-    } catch (const format::FormatError& error) {
-      return Refuse(request, ui,
-                    "卸载日志“" + logPath + "”已损坏，" + kNothingRemoved + "\n\n" + error.what());
+    for (bool undoChecked = false;;) {
+      // The whole log is read and checked before anything is touched.
+      format::Bytes bytes;
+      std::string problem;
+      switch (ReadLogFile(logPath, bytes, problem)) {
+        case TLogRead::Read:
+          break;
+        case TLogRead::Unreadable:
+          return Refuse(request, ui, "无法读取卸载日志“" + logPath + "”：" + problem + "。" + kNothingRemoved);
+        case TLogRead::Untrusted:
+          return Refuse(request, ui,
+                        "卸载日志“" + logPath + "”不可信：" + problem + "。卸载程序只按只有管理员和系统能够更改的卸载日志" +
+                            "删除文件。" + kNothingRemoved + "\n\n请让它所在的文件夹只允许管理员更改，然后再运行卸载程序。");
+      }
+      try {
+        log = format::ReadUninstallLog(format::ByteView(bytes));
+        if (!undoChecked) {
+          // An install of this product that was killed part way is undone first: the log may be
+          // the earlier one again afterwards, and is read anew.
+          undoChecked = true;
+          if (const std::optional<std::string> refusal = FinishInterruptedRun(log.Head.UninstallKey)) {
+            return Refuse(request, ui, *refusal);
+          }
+          continue;
+        }
+        scope = InstallationScope(request, log);
+        plan = PlanRemoval(log, *scope);
+      } catch (const format::FormatError& error) {
+        return Refuse(request, ui,
+                      "卸载日志“" + logPath + "”已损坏，" + kNothingRemoved + "\n\n" + error.what());
+      }
+      break;
     }
     texts.emplace(log.LangTexts, log.Head.ProductName);
     runlog::Step("package", logPath, "",

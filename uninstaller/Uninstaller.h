@@ -1,6 +1,8 @@
 #pragma once
 // One uninstall: read the whole log (refusing, before anything is touched, a damaged one and one
-// that someone besides the administrators can change or replace), ask, remove what the log
+// that someone besides the administrators can change or replace), roll back an install of the
+// product that was killed part way (its undo record, win32/UndoReplay.h) and read the log again,
+// ask, remove what the log
 // names inside what the installation owns in the reverse of the recorded order, remove the
 // Windows uninstall entry and the log, hand the program file over for removal, and tell what
 // stayed.

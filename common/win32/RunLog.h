@@ -29,6 +29,9 @@
 //                not-started, not-waited
 //   trust        left-out: a file setup did not start, register or import, and why
 //   uninstaller  written: the uninstaller and its log
+//   upgrade      merged, not-merged: the earlier installation's uninstall log (setup)
+//   undo         begun: the run's undo record; rolled-back, finished, incomplete, refused, busy:
+//                a record replayed (a failed run's, or a killed run's at the next start)
 //   entry        removed, left: the uninstall entry (uninstaller)
 //   message      a message box's text, or the setting it came from (under /S the box is not
 //                shown, its text is still logged)

@@ -33,6 +33,7 @@ void TInstallWizard::RunComponents(std::uint8_t phase) {
     if (component.RunPhase != phase || !IsSelected(selection, component.Name) || !ComponentNeeded(component)) {
       continue;
     }
+    NoteIrreversible("组件程序：" + component.Name);
     if (IsMsiPackage(component.FileName)) {
       ExecuteAndWait(SystemFolder() + "\\msiexec.exe", "/i \"" + component.FileName + "\"");
     } else {

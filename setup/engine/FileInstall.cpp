@@ -71,7 +71,8 @@ bool TInstallWizard::FileInUse(const std::string& path) {
 }
 
 TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file,
-                                                        std::unique_ptr<format::ByteSource>& source) {
+                                                        std::unique_ptr<format::ByteSource>& source,
+                                                        const TPlannedRecord& planned) {
   const std::string& destination = file.FileName;
   const std::string folder = ExtractFilePath(destination);
   // An earlier record of the same destination let go of it: this one replaces it.
@@ -94,9 +95,25 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
   if (EndsWithBackslash(folderWithoutSlash)) folderWithoutSlash.pop_back();
   std::function<void()> makeFolder;
   if (!folderWithoutSlash.empty()) makeFolder = [&] { FUnsLib->CreateDirs(folderWithoutSlash); };
+  // The undo entry names the temporary file before it exists, and what the rollback does with
+  // the destination: a new one goes, a replaced one comes back from the name its old content is
+  // kept under.
+  format::TFileUndo undo = format::TFileUndo::Nothing;
+  std::string backup;
+  if ((planned.Undo & undo_need::kDeleteCreated) != 0) undo = format::TFileUndo::DeleteFile;
+  if ((planned.Undo & undo_need::kRestoreContent) != 0) {
+    undo = format::TFileUndo::RestoreBackup;
+    backup = TUndoJournal::BackupName(destination);
+  }
+  std::function<void(const std::string&)> noteTemporary;
+  if (FUndo) {
+    noteTemporary = [&](const std::string& temporary) {
+      FUndo->FileRecord(destination, temporary, undo, backup, planned.Before.Times);
+    };
+  }
   std::unique_ptr<TemporaryFile> created;
   try {
-    created = std::make_unique<TemporaryFile>(OutputFile::CreateTemporary(folder, makeFolder));
+    created = std::make_unique<TemporaryFile>(OutputFile::CreateTemporary(folder, makeFolder, nullptr, noteTemporary));
   } catch (const SetupError& error) {
     throw SetupError("无法安装文件“" + destination + "”。" + error.what());
   }
@@ -135,10 +152,22 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
     throw format::FormatError("file " + std::to_string(file.FileNo) + " (" + destination + "): its data holds " +
                               std::to_string(written) + " bytes, the package says " + std::to_string(expected));
   }
+  // The old file is kept under its second name only now, when the new one is complete.
+  bool kept = false;
+  if (FUndo && undo == format::TFileUndo::RestoreBackup) {
+    kept = FUndo->KeepOldFile(destination, backup);
+    // Gone meanwhile: the new file is then one the run creates.
+    if (!kept) FUndo->FileRecord(destination, "", format::TFileUndo::DeleteFile, "", {});
+  }
   // A destination that cannot be replaced keeps what it was; the new copy is dropped, the user
   // told, and the run goes on, as for a file in use.
   const DWORD cause = temporary.ReplaceDestination(destination);
   if (cause != ERROR_SUCCESS) {
+    // The old file is the destination still: its second name has nothing to keep.
+    if (kept) {
+      SetFileAttributesW(wintext::ToWide(backup).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileGbk(backup);
+    }
     ++FSkippedFiles;
     runlog::Step("file", destination, "skipped", "未能替换（保留原文件）：" + destination + "：" + SystemErrorText(cause));
     ShowInfo("\"" + destination + "\"文件无法替换（" + SystemErrorText(cause) + "），安装程序将跳过此文件，进行后续的安装。");

@@ -7,6 +7,7 @@
 #include "engine/RunLog.h"
 #include "engine/SysCompile.h"
 #include "engine/WinFiles.h"
+#include "engine/WorkFolder.h"
 #include "format/PackageLayout.h"
 #include "text/CommaList.h"
 #include "text/FileNames.h"
@@ -17,6 +18,9 @@
 namespace {
 
 bool Has(const TCOMPILE_FILE_DATA& file, std::uint16_t flag) { return (file.Flags & flag) != 0; }
+
+// The product's entry in the Windows list of installed programs, under HKEY_LOCAL_MACHINE.
+constexpr const char* kUninstallList = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 void LogInstallChoices(const TINSTALL_PROCESS_PARMS& parms) {
   runlog::Step("choices", parms.InstallDir, "", "安装文件夹：" + parms.InstallDir);
@@ -51,20 +55,89 @@ void TInstallWizard::RunInstall() {
   if (format::IsMethod(FTrailer.Method, format::ChunkMethod::Module)) FZipDLL->LoadDecompressor(FDecompressorFile);
   ResolveTargets();
   ProtectCreatedFolders();
-  RunComponents(0);
-  PrepareReplacedFiles();
-  {
-    std::unique_ptr<format::ByteSource> source = OpenDataSource();
-    PrepareExistingFiles();
-    CopyFiles(source);
-    WriteRegistryValues();
-    CreateShortcuts();
-    FinishFiles();
-    RunComponents(1);
+  DetectEarlierInstallation();
+  BeginUndoRecord();
+  try {
+    RunComponents(0);
+    PlanFiles();
+    PrepareReplacedFiles();
+    {
+      std::unique_ptr<format::ByteSource> source = OpenDataSource();
+      PrepareExistingFiles();
+      CopyFiles(source);
+      WriteRegistryValues();
+      CreateShortcuts();
+      FinishFiles();
+      RunComponents(1);
+    }
+    if (FInfo->GetUninstallEnabled()) WriteUninstaller();
+  } catch (...) {
+    RollBackRun();
+    throw;
   }
-  if (FInfo->GetUninstallEnabled()) WriteUninstaller();
+  CommitRun();
   ReportLeftOutActions();
   FInstalled = true;
+}
+
+void TInstallWizard::BeginUndoRecord() {
+  FUndo = std::make_unique<TUndoJournal>(FInfo->FHead.UninstallKey, FInfo->GetProductName(), GetWorkDir());
+  runlog::Step("undo", FUndo->Path(), "begun", "撤销记录：" + FUndo->Path());
+  // Every folder the run makes is noted before it is made.
+  FUnsLib->SetBeforeCreating([this](const std::string& path, bool folder) {
+    if (folder) {
+      FUndo->FolderWillBeCreated(path);
+    } else {
+      FUndo->FileRecord(path, path, format::TFileUndo::Nothing, "", {});
+    }
+  });
+}
+
+void TInstallWizard::PlanFiles() {
+  FPlan = PlanInstall(FInfo->FFileList, VersionText(), [](const std::string& path) {
+    const TUndoJournal::TState state = TUndoJournal::StateOf(path);
+    return TDestinationState{state.Exists, state.Folder, state.Times};
+  });
+}
+
+void TInstallWizard::SaveRecordState(std::size_t index) {
+  TPlannedRecord& planned = FPlan.Records[index];
+  if ((planned.Undo & undo_need::kRestoreState) == 0 || !FUndo) return;
+  const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
+  const bool folder = file.FileType == format::file_type::kFolder;
+  FUndo->StateWillChange(folder ? FolderOfRecord(file.FileName) : file.FileName, planned.Before.Times);
+  planned.Undo &= static_cast<std::uint8_t>(~undo_need::kRestoreState);
+}
+
+void TInstallWizard::NoteIrreversible(const std::string& text) {
+  if (FUndo) FUndo->Irreversible(text);
+}
+
+void TInstallWizard::CommitRun() {
+  if (!FUndo) return;
+  FUnsLib->SetBeforeCreating({});
+  const std::string summary = FUndo->Summary();
+  const win32::TUndoOutcome outcome = FUndo->Commit();
+  if (outcome.Result == win32::TUndoOutcome::TResult::Finished) {
+    runlog::Step("undo", FUndo->Path(), "finished", "安装完成，撤销记录和保留的原文件已删除（" + summary + "）");
+  } else {
+    runlog::Step("undo", FUndo->Path(), win32::UndoOutcomeWord(outcome), win32::UndoOutcomeText(outcome, FUndo->Path()));
+  }
+  FUndo.reset();
+}
+
+void TInstallWizard::RollBackRun() {
+  if (!FUndo) return;
+  FUnsLib->SetBeforeCreating({});
+  // Files held for their actions would keep the rollback from deleting them.
+  FWrittenFiles.clear();
+  runlog::Step("undo", FUndo->Path(), "", "安装没有完成，正在撤销本次安装所做的更改");
+  const win32::TUndoOutcome outcome = FUndo->RollBack();
+  runlog::Step("undo", FUndo->Path(), win32::UndoOutcomeWord(outcome), win32::UndoOutcomeText(outcome, FUndo->Path()));
+  if (outcome.Result == win32::TUndoOutcome::TResult::Incomplete && FUndo->Findable()) {
+    runlog::Step("undo", FUndo->Path(), "", "下次启动本产品的安装程序或卸载程序时将再次撤销");
+  }
+  FUndo.reset();
 }
 
 void TInstallWizard::ProtectCreatedFolders() {
@@ -73,11 +146,19 @@ void TInstallWizard::ProtectCreatedFolders() {
   FUnsLib->SetProtectedFolders(std::move(folders));
 }
 
+// What existed before the run is what both Prepare steps look at (the plan saw it).
 void TInstallWizard::PrepareReplacedFiles() {
-  for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
+  if (FPlan.Records.size() != FInfo->FFileList.size()) PlanFiles();
+  for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
+    const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
+    const TDestinationState& before = FPlan.Records[index].Before;
     if (file.FileType == format::file_type::kFolder) {
+      // Reset whether or not it exists; only what exists changes.
+      SaveRecordState(index);
       SetFileAttr(file.FileName, 0, true);
-    } else if (file.FileType == format::file_type::kFile && Has(file, format::CFF_OVERWRITE) && FileExists(file.FileName)) {
+    } else if (file.FileType == format::file_type::kFile && Has(file, format::CFF_OVERWRITE) && before.Exists &&
+               !before.Folder) {
+      SaveRecordState(index);
       SetFileAttr(file.FileName, 0, true);
       UnregisterExisting(file);
     }
@@ -85,14 +166,19 @@ void TInstallWizard::PrepareReplacedFiles() {
 }
 
 void TInstallWizard::PrepareExistingFiles() {
-  for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
-    if (file.FileType == format::file_type::kFile && FileExists(file.FileName)) {
+  if (FPlan.Records.size() != FInfo->FFileList.size()) PlanFiles();
+  for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
+    const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
+    const TDestinationState& before = FPlan.Records[index].Before;
+    if (file.FileType == format::file_type::kFile && before.Exists && !before.Folder) {
       UnregisterExisting(file);
-      if (!Has(file, format::CFF_REGFILE)) SetFileAttr(file.FileName, 0, true);
-    } else if (file.FileType == format::file_type::kFolder) {
-      std::string folder = file.FileName;
-      if (EndsWithBackslash(folder)) folder.pop_back();
-      if (DirectoryExists(folder)) SetFileAttr(file.FileName, 0, true);
+      if (!Has(file, format::CFF_REGFILE)) {
+        SaveRecordState(index);
+        SetFileAttr(file.FileName, 0, true);
+      }
+    } else if (file.FileType == format::file_type::kFolder && before.Exists && before.Folder) {
+      SaveRecordState(index);
+      SetFileAttr(file.FileName, 0, true);
     }
   }
 }
@@ -103,33 +189,34 @@ void TInstallWizard::UnregisterExisting(const TCOMPILE_FILE_DATA& file) {
   // run with administrator rights.
   const win32::THeldFile held = VouchedFile(file.FileName, "注销");
   if (!held.Valid()) return;
+  NoteIrreversible("注销服务器：" + file.FileName);
   if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, false);
   if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, false);
 }
 
 void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
+  if (FPlan.Records.size() != FInfo->FFileList.size()) PlanFiles();
   FProgressDone = 1;
   FProgressTotal = 0;
   for (const TCOMPILE_FILE_DATA& file : FInfo->FFileList) {
     if (file.FileType == format::file_type::kFolder) CreateFolder(file);
     if (file.FileType == format::file_type::kFile && Has(file, format::CFF_OVERWRITE)) FProgressTotal += file.FileSize;
   }
-  const std::string version = VersionText();
   FFinishedFiles.assign(FInfo->FFileList.size(), false);
   for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
     const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
     if (file.FileType != format::file_type::kFile) continue;
     FCurrentFile = file.FileName;
-    bool eligible = MatchesOSFilter(file.OSVersions, version);
-    bool install = Has(file, format::CFF_OVERWRITE) ? eligible : eligible && !FileExists(file.FileName);
-    if (!install) {
+    const TPlannedRecord& planned = FPlan.Records[index];
+    if (planned.Action == TFileAction::Keep || planned.Action == TFileAction::SkipForOS) {
       runlog::Step("file", file.FileName, "skipped",
-                   (eligible ? "跳过（文件已存在，不覆盖）：" : "跳过（不用于此 Windows 版本）：") + file.FileName);
+                   (planned.Action == TFileAction::Keep ? "跳过（文件已存在，不覆盖）：" : "跳过（不用于此 Windows 版本）：") +
+                       file.FileName);
       continue;
     }
     TFileResult result = TFileResult::Skipped;
     try {
-      result = InstallFile(file, source);
+      result = InstallFile(file, source, planned);
     } catch (const std::exception& error) {
       runlog::Step("file", file.FileName, "failed", "失败：" + file.FileName + "：" + error.what());
       throw;
@@ -160,17 +247,23 @@ void TInstallWizard::CreateShortcuts() {
 }
 
 void TInstallWizard::FinishFiles() {
+  if (FPlan.Records.size() != FInfo->FFileList.size()) PlanFiles();
   for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
     const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
+    TPlannedRecord& planned = FPlan.Records[index];
     if (file.FileType == format::file_type::kFile) {
       FinishActions(file);
       if (Has(file, format::CFF_REGFILE)) {
+        // A script that was there before the run is deleted too: its old content is kept.
+        if ((planned.Undo & undo_need::kRestoreContent) != 0 && FUndo) FUndo->FileWillChange(file.FileName);
         DeleteFileGbk(file.FileName);
       } else if (index >= FFinishedFiles.size() || !FFinishedFiles[index]) {
+        SaveRecordState(index);
         SetFileAttr(file.FileName, file.Flags, false);
         SetFileDate(file.FileName, file.FileDate);
       }
     } else if (file.FileType == format::file_type::kFolder) {
+      SaveRecordState(index);
       SetFileAttr(file.FileName, file.Flags, false);
     }
   }
@@ -185,15 +278,25 @@ void TInstallWizard::FinishActions(const TCOMPILE_FILE_DATA& file) {
   const char* action = Has(file, format::CFF_EXECUTE) ? "运行" : Has(file, format::CFF_REGFILE) ? "导入" : "注册";
   const win32::THeldFile held = VouchedFile(file.FileName, action);
   if (!held.Valid()) return;
-  if (Has(file, format::CFF_AUTORUN)) AddAutoRun(file.FileName);
+  if (Has(file, format::CFF_AUTORUN)) {
+    NoteAutoRunChange(file.FileName);
+    AddAutoRun(file.FileName);
+  }
+  if (Has(file, format::CFF_REGSERVER) || Has(file, format::CFF_SELFINSTALL)) {
+    NoteIrreversible("注册服务器：" + file.FileName);
+  }
   if (Has(file, format::CFF_REGSERVER)) RegisterServer(file.FileName, true);
   if (Has(file, format::CFF_SELFINSTALL)) RegisterExeServer(file.FileName, true);
   if (Has(file, format::CFF_EXECUTE)) {
+    NoteIrreversible("运行：" + file.FileName);
     runlog::Step("program", file.FileName, "started", "启动：" + file.FileName);
     const DWORD exitCode = RunFile(file.FileName, "");
     runlog::Step("program", file.FileName, "ended", "已结束：" + file.FileName + "，退出代码 " + std::to_string(exitCode));
   }
-  if (Has(file, format::CFF_REGFILE)) ImportRegFile(file.FileName);
+  if (Has(file, format::CFF_REGFILE)) {
+    NoteIrreversible("导入注册表脚本：" + file.FileName);
+    ImportRegFile(file.FileName);
+  }
 }
 
 void TInstallWizard::WriteUninstaller() {
@@ -207,7 +310,11 @@ void TInstallWizard::WriteUninstaller() {
   if (!parent.empty() && !DirectoryExists(parent)) FUnsLib->CreateDirs(parent);
   // Administrators start the uninstaller; only they may change it, whatever its folder allows.
   win32::TAdminOnlySecurity security(false);
-  WriteFileReplacing(uninstaller, format::ByteView(FUninstallerImage), security.Attributes());
+  if (FUndo) FUndo->FileWillChange(uninstaller);
+  WriteFileReplacing(uninstaller, format::ByteView(FUninstallerImage), security.Attributes(),
+                     [this](const std::string& temporary) {
+                       if (FUndo) FUndo->FileRecord(temporary, temporary, format::TFileUndo::Nothing, "", {});
+                     });
   FUnsLib->CountInstalledBytes(FUninstallerImage.size());
 
   // The shortcut speaks the chosen language: its text 067 replaces the word "卸载" when the
@@ -217,10 +324,14 @@ void TInstallWizard::WriteUninstaller() {
   if (!FLanguage.empty() && !localized.empty()) shortcutName = ReplaceFirst(shortcutName, "卸载", localized);
   CreateUninstallShortcut(FInfo->GetUninstallShortcutFolder(), shortcutName, uninstaller);
 
+  if (FUndo) FUndo->KeyValuesWillChange("HKEY_LOCAL_MACHINE", kUninstallList + FInfo->FHead.UninstallKey);
   FUnsLib->RegisterUninstall(uninstaller, FInfo->GetProductName(), FInfo->GetProductVersion(),
                              FInfo->GetAuthorWebsite(), FInfo->GetAuthorName(), FInfo->FHead.UninstallKey,
                              FParms.InstallDir);
   if (!FLanguage.empty()) FUnsLib->SetTexts(WriteCommaList(FTexts));
+  // One log for both versions: the uninstaller then removes what either installed.
+  if (FEarlier) MergeEarlierLog(*FEarlier, uninstaller, FUnsLib->FFileList, FUnsLib->FRegList);
+  if (FUndo) FUndo->FileWillChange(log);
   FUnsLib->SaveToFile(log);
   runlog::Step("uninstaller", uninstaller, "written", "卸载程序：" + uninstaller + "；卸载日志：" + log);
 }

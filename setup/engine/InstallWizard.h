@@ -7,12 +7,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/CustomInstallWizard.h"
 #include "engine/FreeSpace.h"
+#include "engine/InstallPlan.h"
+#include "engine/LogMerge.h"
 #include "engine/Sysfunc.h"
+#include "engine/UndoJournal.h"
 #include "engine/UnsLib.h"
 #include "win32/HeldFile.h"
 
@@ -75,8 +79,31 @@ class TInstallWizard : public TCustomInstallWizard {
   // --- The install run (InstallRun.cpp) ---------------------------------------------------
   // Installs everything in a fixed order and sets FInstalled as its last act; runs at most once
   // per engine (a second call throws std::logic_error). Errors end the run and pass to the caller: SetupError (GBK message), format::FormatError, DecompressError,
-  // SilentAbort; NextDiscCancelled when the user gives up on a missing data volume.
+  // SilentAbort; NextDiscCancelled when the user gives up on a missing data volume. Before an
+  // error passes on, every change the run made is undone, the last first, from its undo record
+  // (UndoJournal.h); what nothing can undo (a program it ran, a registration) is named in the
+  // run's log. A run that completes removes what it kept for the undo.
   void RunInstall();
+  // Replays the undo record a run of this product left when it was killed (InterruptedRun.cpp):
+  // its changes undone, or, when it had completed, what it kept for that removed. Called by
+  // program start once the package is loaded, before any page shows. Throws SetupError when the
+  // record is in use (another setup of the product runs) or not every change could be undone (the
+  // record stays for another try); a record that is not this product's, or that others can change,
+  // is left as it is.
+  void FinishInterruptedRun();
+  // Starts the run's undo record (FUndo); every change from then on is preceded by its entry.
+  void BeginUndoRecord();
+  // The plan of the file list on this machine (InstallPlan.h), made once the component programs
+  // of phase 0 have run, before the first file is touched.
+  void PlanFiles();
+  // The undo record of the run; null outside a run (the steps' tests call some steps alone).
+  TUndoJournal* Undo() { return FUndo.get(); }
+  // The state entry the plan asks for record `index`, written once, before its state changes.
+  void SaveRecordState(std::size_t index);
+  // The end of the run: the undo record committed and what it kept removed, or (on failure)
+  // replayed; both say in the run's log what they could not do. Never throw.
+  void CommitRun();
+  void RollBackRun();
   void PrepareReplacedFiles();
   void PrepareExistingFiles();
   void CopyFiles(std::unique_ptr<format::ByteSource>& source);
@@ -86,6 +113,11 @@ class TInstallWizard : public TCustomInstallWizard {
   void WriteUninstaller();
   // The install folder and the uninstaller's, which the recorder creates admin-only (UnsLib.h).
   void ProtectCreatedFolders();
+  // Finds the earlier installation of the package's UninstallKey and reads its log for the merge
+  // (EarlierInstallation.cpp): FEarlier, or nothing when there is none or its log cannot be used
+  // (missing, unreadable, damaged, changeable by others, another product's), which only the run's
+  // log tells. Never throws but std::bad_alloc.
+  void DetectEarlierInstallation();
   // Undoes an existing destination's registration as its flags say, when setup can vouch for it.
   void UnregisterExisting(const TCOMPILE_FILE_DATA& file);
   // What a file's flags do after the copy (Run value, registration, start, import), when setup
@@ -105,7 +137,8 @@ class TInstallWizard : public TCustomInstallWizard {
   // Installs one file record through a temporary file beside its destination, creating the
   // destination's folder (recorded for the uninstaller) when it is missing. In disc mode `source`
   // is replaced by the volume each block needs.
-  TFileResult InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source);
+  TFileResult InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source,
+                          const TPlannedRecord& planned);
   static bool FileInUse(const std::string& path);
   void CreateFolder(const TCOMPILE_FILE_DATA& folder);
   static void SetFileAttr(const std::string& path, std::uint16_t flags, bool reset);
@@ -133,6 +166,11 @@ class TInstallWizard : public TCustomInstallWizard {
   // Throws SetupError when the registry refuses a value after its key was opened.
   void WriteRegValue(TCOMPILE_REG_DATA& record);
   static void AddAutoRun(const std::string& path);
+  // The undo entries of AddAutoRun's value, when the run keeps a record.
+  void NoteAutoRunChange(const std::string& path);
+  // Notes in the undo record (when there is one) that the run is about to do something nothing
+  // can undo.
+  void NoteIrreversible(const std::string& text);
   // Registers or unregisters a COM server through the system's registration program, waiting
   // for it up to a minute (an unregistration runs before the file is replaced; a registration
   // while the file is held, until the program has loaded it). A self-registering program is
@@ -176,6 +214,10 @@ class TInstallWizard : public TCustomInstallWizard {
   std::vector<TLeftOutAction> FLeftOutActions;
 
   std::unique_ptr<TUnsLib> FUnsLib;
+  // The installation this run goes over, whose log WriteUninstaller merges into its own.
+  std::optional<TEarlierInstallation> FEarlier;
+  TInstallPlan FPlan;
+  std::unique_ptr<TUndoJournal> FUndo;
   TOSVersion FOSVersion;
   bool FInstalled = false;
   // Destination files the run left as they were: in use, or the new copy could not take their name.

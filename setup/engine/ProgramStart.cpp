@@ -134,6 +134,9 @@ SetupExitCode LoadAndInstall(TStartupWindows& windows, const TSetupCommandLine& 
     throw SetupRefusal(SetupExitCode::AnotherSetupRunning, "“" + engine.FInfo->GetProductName() +
                                                                "”的另一个安装程序正在运行。请等它结束后再运行本安装程序。");
   }
+  // A run of this product that was killed is undone before anything else: the pages and the
+  // search for an earlier installation see the machine as it was before that run.
+  if (engine.FTrailer.Marker != 0) engine.FinishInterruptedRun();
   if (!engine.FParms.MessageBefore.empty()) ShowSettingInfo("安装前，弹出信息提示", engine.FParms.MessageBefore);
   if (!silent && !engine.FInfo->GetBackgroundPicture().empty()) windows.ShowBackgroundWindow();
   if (engine.FTrailer.Marker == 0) {

@@ -85,6 +85,9 @@ void TInstallWizard::WriteRegValue(TCOMPILE_REG_DATA& record) {
   // the logged path: it must remove values from the very key they were written to.
   const std::string subkey = JoinPathList(SplitText(TextAfter(TextAfter(record.KeyPath, "\\"), "\\"), "\\"));
 
+  // The root as the key path names it: the undo record opens it by that name again.
+  const std::string rootName = elements.size() > 1 ? elements[1] : std::string();
+  if (FUndo) FUndo->KeyWillBeCreated(rootName, subkey);
   UniqueRegKey key;
   if (!CreateKeyForWriting(root, subkey, key)) return;
   if (record.ValueName.empty()) return;
@@ -95,10 +98,12 @@ void TInstallWizard::WriteRegValue(TCOMPILE_REG_DATA& record) {
       record.ValueName = ExpandRegText(record.ValueName, FParms.InstallDir, systemRoot);
       record.ValueData = ExpandRegText(record.ValueData, FParms.InstallDir, systemRoot);
       const std::string name = record.ValueName == "@" ? std::string() : record.ValueName;
+      if (FUndo) FUndo->ValueWillChange(rootName, subkey, name);
       ThrowIfRefused(SetString(key.Get(), name, record.ValueData), record.KeyPath, record.ValueName);
       break;
     }
     case format::value_type::kDword: {
+      if (FUndo) FUndo->ValueWillChange(rootName, subkey, record.ValueName);
       const DWORD value = static_cast<DWORD>(HexToInt64(record.ValueData) & 0xFFFFFFFFu);
       ThrowIfRefused(
           SetValue(key.Get(), record.ValueName, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
@@ -106,6 +111,7 @@ void TInstallWizard::WriteRegValue(TCOMPILE_REG_DATA& record) {
       break;
     }
     case format::value_type::kBinary: {
+      if (FUndo) FUndo->ValueWillChange(rootName, subkey, record.ValueName);
       const std::vector<std::uint8_t> bytes = HexToBytes(record.ValueData);
       ThrowIfRefused(SetValue(key.Get(), record.ValueName, REG_BINARY, bytes.data(), bytes.size()), record.KeyPath,
                      record.ValueName);
@@ -121,6 +127,12 @@ void TInstallWizard::AddAutoRun(const std::string& path) {
   if (!CreateKeyForWriting(HKEY_LOCAL_MACHINE, kRunKey, key)) return;
   const std::string name = ExtractFileName(path);
   ThrowIfRefused(SetString(key.Get(), name, CommandPath(path)), std::string("HKEY_LOCAL_MACHINE\\") + kRunKey, name);
+}
+
+void TInstallWizard::NoteAutoRunChange(const std::string& path) {
+  if (!FUndo) return;
+  FUndo->KeyWillBeCreated("HKEY_LOCAL_MACHINE", kRunKey);
+  FUndo->ValueWillChange("HKEY_LOCAL_MACHINE", kRunKey, ExtractFileName(path));
 }
 
 void TInstallWizard::RegisterServer(const std::string& path, bool doRegister) {

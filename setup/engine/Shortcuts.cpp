@@ -64,6 +64,7 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
   const std::string linkName = name + ".lnk";
   const std::string linkPath = folder + "\\" + linkName;
   // A link of the same name goes whatever replaces it, also when an Internet shortcut does.
+  if (FUndo) FUndo->FileWillChange(linkPath);
   if (FileExists(linkPath)) DeleteFileGbk(linkPath);
 
   switch (shortcut.Kind) {
@@ -73,11 +74,14 @@ void TInstallWizard::CreateShortcut(const TCOMPILE_SHOTCUT_DATA& shortcut) {
       FUnsLib->AddFile(linkPath, 0, format::uns_kind::kFile);
       runlog::Step("shortcut", linkPath, "created", "快捷方式：" + linkPath);
       if (FOSVersion.MajorVersion >= 6 && gbk::Find(folder, kQuickLaunchFolder) != gbk::npos) {
+        NoteIrreversible("锁定到任务栏：" + linkPath);
         PinToTaskbar(linkPath);
       }
       break;
     }
     case format::shortcut_kind::kInternetShortcut: {
+      // The path CreateUrlShortcut writes (the folder never ends with a backslash here).
+      if (FUndo) FUndo->FileWillChange(folder + "\\" + name + ".url");
       const std::string urlPath = CreateUrlShortcut(name, shortcut.Target, folder, shortcut.IconFile);
       FUnsLib->AddFile(urlPath, 0, format::uns_kind::kFile);
       runlog::Step("shortcut", urlPath, "created", "网址快捷方式：" + urlPath);

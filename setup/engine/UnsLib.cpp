@@ -71,6 +71,7 @@ void TCustomUnsLib::CreateDirs(const std::string& folder) {
     });
     std::optional<win32::TAdminOnlySecurity> security;
     if (protect) security.emplace(true);
+    if (FBeforeCreating) FBeforeCreating(levels[i], true);
     // Only what was really created is recorded.
     if (CreateDirectoryW(wintext::ToWide(levels[i]).c_str(), security ? security->Attributes() : nullptr)) {
       AddFile(levels[i], 0, format::uns_kind::kFolder);
@@ -130,5 +131,7 @@ void TCustomUnsLib::SaveToFile(const std::string& logPath) {
   // The uninstaller believes only a log nobody else can change: the folder's rights, which for a
   // folder made under C:\ let every user modify what it holds, are not taken over.
   win32::TAdminOnlySecurity security(false);
-  WriteFileReplacing(logPath, format::ByteView(bytes), security.Attributes());
+  WriteFileReplacing(logPath, format::ByteView(bytes), security.Attributes(), [this](const std::string& temporary) {
+    if (FBeforeCreating) FBeforeCreating(temporary, false);
+  });
 }

@@ -3,6 +3,7 @@
 // Windows uninstall entry. WriteUninstaller has it save the log beside the uninstaller.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,11 @@ class TCustomUnsLib {
   void CreateDirs(const std::string& folder);
   // The folders CreateDirs protects when it makes them: the install folder and the uninstaller's.
   void SetProtectedFolders(std::vector<std::string> folders) { FProtectedFolders = std::move(folders); }
+  // Called with each folder CreateDirs is about to create (`folder` true) and each temporary file
+  // SaveToFile is about to create, before it is made (the run's undo record notes them). It may
+  // throw; nothing is made then. Empty: nobody is told.
+  using TBeforeCreating = std::function<void(const std::string& path, bool folder)>;
+  void SetBeforeCreating(TBeforeCreating observer) { FBeforeCreating = std::move(observer); }
   void AddFile(const std::string& path, std::uint16_t flags, std::uint8_t kind);
   void AddReg(const std::string& keyPath, const std::string& valueName);
   void SetTexts(const std::string& texts) { FLangTexts = texts; }
@@ -53,6 +59,7 @@ class TCustomUnsLib {
 
  private:
   std::vector<std::string> FProtectedFolders;
+  TBeforeCreating FBeforeCreating;
   std::uint64_t FInstalledBytes = 0;
 };
 

@@ -17,16 +17,6 @@ DWORD Attributes(const std::string& path) { return GetFileAttributesW(wintext::T
 // Large reads and writes are split so each call's length fits a DWORD with room to spare.
 constexpr std::size_t kMaxIoBytes = 64u * 1024 * 1024;
 
-// 64 bits from the system's random source (RtlGenRandom, there since Windows XP). Should it ever
-// fail, the clock and the process make a number that is at least not the same for every run.
-std::uint64_t RandomNumber() {
-  std::uint64_t number = 0;
-  if (RtlGenRandom(&number, sizeof(number))) return number;
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<std::uint64_t>(counter.QuadPart) * 0x9E3779B97F4A7C15ull ^ GetCurrentProcessId();
-}
-
 FileInformationSetter& SetterSlot() {
   static FileInformationSetter setter = reinterpret_cast<FileInformationSetter>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetFileInformationByHandle")));
@@ -64,6 +54,14 @@ DWORD MoveByName(const std::wstring& from, const std::wstring& to) {
 }
 
 }  // namespace
+
+std::uint64_t RandomNumber() {
+  std::uint64_t number = 0;
+  if (RtlGenRandom(&number, sizeof(number))) return number;
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return static_cast<std::uint64_t>(counter.QuadPart) * 0x9E3779B97F4A7C15ull ^ GetCurrentProcessId();
+}
 
 FileInformationSetter SetFileInformationFunction() { return SetterSlot(); }
 
@@ -164,7 +162,8 @@ void FileSource::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t len
 }
 
 OutputFile OutputFile::CreateTemporary(const std::string& folder, const std::function<void()>& makeFolder,
-                                       SECURITY_ATTRIBUTES* security) {
+                                       SECURITY_ATTRIBUTES* security,
+                                       const std::function<void(const std::string&)>& beforeCreating) {
   // The old visible names first (kv_1000.tmp to kv_9998.tmp); when one after another is taken,
   // names of 64 random bits, which no one can fill in advance.
   constexpr int kShortNameTries = 32;
@@ -182,6 +181,7 @@ OutputFile OutputFile::CreateTemporary(const std::string& folder, const std::fun
       for (int shift = 60; shift >= 0; shift -= 4) number += kDigits[(random >> shift) & 0xF];
     }
     path = folder + "kv_" + number + ".tmp";
+    if (beforeCreating) beforeCreating(path);
     const std::wstring widePath = wintext::ToWide(path);
     // CREATE_NEW fails on any existing entry of the name; with FILE_FLAG_OPEN_REPARSE_POINT a
     // dangling link counts as one instead of having its target created. DELETE lets the finished
@@ -273,8 +273,9 @@ bool OutputFile::SetTimeAndAttributes(const FILETIME* lastWrite, DWORD attribute
   return setter(file_.Get(), FileBasicInfo, &info, sizeof(info)) != 0;
 }
 
-void WriteFileReplacing(const std::string& path, format::ByteView bytes, SECURITY_ATTRIBUTES* security) {
-  OutputFile file = OutputFile::CreateTemporary(ExtractFilePath(path), {}, security);
+void WriteFileReplacing(const std::string& path, format::ByteView bytes, SECURITY_ATTRIBUTES* security,
+                        const std::function<void(const std::string&)>& beforeCreating) {
+  OutputFile file = OutputFile::CreateTemporary(ExtractFilePath(path), {}, security, beforeCreating);
   const std::string temporary = file.Path();
   try {
     file.Write(bytes);

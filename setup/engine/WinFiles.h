@@ -32,6 +32,10 @@ std::string GbkPathFromWindows(std::wstring_view path);
 // The Windows message for an error code, in GBK, without the trailing line break.
 std::string SystemErrorText(DWORD error);
 
+// 64 bits from the system's random source (RtlGenRandom, there since Windows XP). Should it ever
+// fail, the clock and the process make a number that is at least not the same for every run.
+std::uint64_t RandomNumber();
+
 // A package stream or data volume: a file opened for reading, shared with other readers and
 // writers.
 class FileSource : public format::ByteSource {
@@ -70,9 +74,12 @@ class OutputFile {
   // When the folder does not exist, `makeFolder` (if given) is called once to create it and the
   // file is tried again; a caller that knows its folders exist so pays for no test of them.
   // `security` (if given) is the file's own security, which it keeps under its final name;
-  // without it the file gets that of its folder. Throws SetupError when no file can be created.
+  // without it the file gets that of its folder. `beforeCreating` (if given) is called with each
+  // name before a file of that name is tried (the undo record notes it; it may throw, and then no
+  // file is made). Throws SetupError when no file can be created.
   static OutputFile CreateTemporary(const std::string& folder, const std::function<void()>& makeFolder = {},
-                                    SECURITY_ATTRIBUTES* security = nullptr);
+                                    SECURITY_ATTRIBUTES* security = nullptr,
+                                    const std::function<void(const std::string&)>& beforeCreating = {});
   OutputFile(OutputFile&&) = default;
   OutputFile& operator=(OutputFile&&) = default;
   void Write(const std::uint8_t* data, std::size_t length);
@@ -108,9 +115,10 @@ class OutputFile {
 };
 
 // Writes `bytes` to a new temporary file beside `path` (as OutputFile::CreateTemporary makes it,
-// with `security` if given), then gives it that name in one step, so that `path` is always either
-// its old content or the complete new one. Throws SetupError.
-void WriteFileReplacing(const std::string& path, format::ByteView bytes, SECURITY_ATTRIBUTES* security = nullptr);
+// with `security` and `beforeCreating` if given), then gives it that name in one step, so that
+// `path` is always either its old content or the complete new one. Throws SetupError.
+void WriteFileReplacing(const std::string& path, format::ByteView bytes, SECURITY_ATTRIBUTES* security = nullptr,
+                        const std::function<void(const std::string&)>& beforeCreating = {});
 
 // Reads a whole (small) text file's bytes; false when it cannot be read.
 bool ReadSmallFile(const std::string& path, std::string& content);

@@ -86,8 +86,12 @@ std::wstring ProtectedFolderAcl(const std::wstring& userSid) {
   return acl;
 }
 
+std::wstring ProtectedAclForThisProcess() {
+  return ProtectedFolderAcl(IsProcessElevated() ? std::wstring() : CurrentUserSid());
+}
+
 TProtectedFolder::TProtectedFolder() : FPath(GetTempDir() + NewGuidName()) {
-  std::wstring acl = ProtectedFolderAcl(IsProcessElevated() ? std::wstring() : CurrentUserSid());
+  std::wstring acl = ProtectedAclForThisProcess();
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(acl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
     throw SetupError("无法为临时文件夹设置访问权限：" + SystemErrorText(GetLastError()));

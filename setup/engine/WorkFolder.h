@@ -49,3 +49,6 @@ std::wstring ProtectedFolderAcl(const std::wstring& userSid);
 
 // Whether this process runs with an elevated (administrator) token.
 bool IsProcessElevated();
+
+// ProtectedFolderAcl for this process: with its own account only when it is not elevated.
+std::wstring ProtectedAclForThisProcess();

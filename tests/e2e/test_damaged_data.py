@@ -1,5 +1,5 @@
-"""Damaged file data ends the install with a message naming the damage, exit code 1, and no
-half-written file at the destination."""
+"""Damaged file data ends the install with a message naming the damage, exit code 1, and the
+machine as it was: a new installation that fails leaves nothing."""
 import json
 import os
 import pathlib
@@ -49,8 +49,9 @@ class DamagedData(harness.E2ETestCase):
 
     def assert_damage_reported(self, installed):
         self.assertEqual(installed.exit_code, FAILED, installed.output)
-        self.assertEqual(installed.host(FOLDER + "\\first.txt").read_bytes(), b"installed before the damage")
-        self.assertEqual(sorted(p.name for p in installed.host(FOLDER).iterdir()), ["first.txt"])
+        # The first file was installed before the damage was met; the rollback took it away, with
+        # the folder the run made for it.
+        self.assertFalse(installed.host(FOLDER).exists())
 
     def test_silent_install_reports_the_damage_and_exits_1(self):
         program = damaged_package(self.package())

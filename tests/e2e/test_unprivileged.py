@@ -51,17 +51,17 @@ def temporary_files(folder: pathlib.Path) -> list:
 class Unprivileged(harness.E2ETestCase):
     def test_a_folder_the_user_may_not_write_or_create_ends_the_install_naming_it(self):
         # (case, install folder, root's read-only folders, package file destinations, the folder the
-        # message names, files that must be there afterwards)
+        # message names, files that must be there afterwards: none, what was installed is undone)
         cases = [
             ("the install folder itself is read-only", LOCKED, [LOCKED],
              [("a.txt", "")], LOCKED, []),
             ("the install folder lies in a read-only folder", LOCKED + "\\App", [LOCKED],
              [("a.txt", "")], LOCKED + "\\App", []),
+            # The file installed before the failure is taken back by the rollback.
             ("a later file's folder is read-only", APP, [APP + "\\ro"],
-             [("first.txt", ""), ("second.txt", "\\ro"), ("third.txt", "")], APP + "\\ro", ["first.txt"]),
+             [("first.txt", ""), ("second.txt", "\\ro"), ("third.txt", "")], APP + "\\ro", []),
             ("a later file's folder cannot be made", APP, [APP + "\\ro"],
-             [("first.txt", ""), ("second.txt", "\\ro\\sub"), ("third.txt", "")], APP + "\\ro\\sub",
-             ["first.txt"]),
+             [("first.txt", ""), ("second.txt", "\\ro\\sub"), ("third.txt", "")], APP + "\\ro\\sub", []),
         ]
         for name, install_dir, locked, files, named, present in cases:
             with self.subTest(name):

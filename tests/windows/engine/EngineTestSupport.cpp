@@ -56,6 +56,8 @@ format::PackageInfo EngineTest::Parts(const std::vector<Setting>& settings, cons
   block.Head.UninstallKey = TestUninstallKey();
   for (const Setting& s : settings) block.Infos.push_back({s.Section, s.Key, s.Value, s.Kind});
   for (const PackedFile& f : files) block.Files.push_back(f.Entry);
+  block.Regs = registryRecords;
+  block.Shortcuts = shortcutRecords;
   format::PackageInfo parts;
   parts.Settings = format::WriteSettingsBlock(block);
   parts.Decompressor = {'M', 'Z', 'd'};

@@ -54,6 +54,9 @@ class EngineTest : public testing::Test {
   // A new engine, the one Engine() returns.
   TInstallWizard& NewEngine();
 
+  // Registry and shortcut records the next package carries besides its files.
+  std::vector<format::TCOMPILE_REG_DATA> registryRecords;
+  std::vector<format::TCOMPILE_SHOTCUT_DATA> shortcutRecords;
   std::string folder;  // the test's own folder, with trailing backslash
   std::unique_ptr<TInstallWizard> engine;
   struct Box {

@@ -466,8 +466,12 @@ TEST_F(InstallRun, UninstallerLogAndShortcutNameFollowTheLanguage) {
       shortcutLogged = shortcutLogged || ExtractFileName(entry.FileName) == c.shortcut + ".lnk";
     }
     EXPECT_TRUE(shortcutLogged) << c.shortcut;
-    // The uninstaller and its log are not in the log.
-    for (const auto& entry : parsed.Files) EXPECT_EQ(entry.FileName.find(".log"), std::string::npos);
+    // The uninstaller and its log are not in the log. (The cases share one uninstall key: from the
+    // second on, the earlier case's uninstaller and log, elsewhere, are entries of the merged log.)
+    for (const auto& entry : parsed.Files) {
+      EXPECT_NE(entry.FileName, app + "bin\\卸载 产品.log");
+      EXPECT_NE(entry.FileName, app + "bin\\卸载 产品.exe");
+    }
   }
 }
 

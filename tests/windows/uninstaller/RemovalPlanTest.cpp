@@ -29,13 +29,18 @@ TEST(UninstallRemovalPlan, ReversesTheRecordedOrderAndPutsInnerFoldersFirst) {
   log.Files = {Folder("C:\\App"),          Folder("C:\\App\\Data"),        File("C:\\App\\a.exe"),
                File("C:\\App\\Data\\b.dat"), Folder("C:\\Links\\Other"), Folder("C:\\App\\Data\\Deep\\Er"),
                File("C:\\Links\\a.lnk"),   Folder("c:\\app\\data")};
-  log.Regs = {{"R\\HKEY_CURRENT_USER\\K", ""}, {"R\\HKEY_CURRENT_USER\\K", "v"}};
+  // Two installations' entries, as an upgrade merges them: the later one's keys come after the
+  // earlier one's values, and still go only after them; inner keys before outer ones.
+  log.Regs = {{"R\\HKEY_CURRENT_USER\\K", ""},  {"R\\HKEY_CURRENT_USER\\K\\Sub", ""},
+              {"R\\HKEY_CURRENT_USER\\K", "old"}, {"R\\HKEY_CURRENT_USER\\K", ""},
+              {"R\\HKEY_CURRENT_USER\\K", "v"}};
   const TRemovalPlan plan = PlanRemoval(log, {{"C:\\App"}, {"C:\\Links"}, "C:\\App\\u.exe"});
   ASSERT_EQ(plan.Files.size(), 3u);
   EXPECT_EQ(plan.Files[0].FileName, "C:\\Links\\a.lnk");
   EXPECT_EQ(plan.Files[2].FileName, "C:\\App\\a.exe");
-  EXPECT_EQ(plan.Regs[0].ValueName, "v");
-  EXPECT_EQ(plan.Regs[1].ValueName, "");
+  std::vector<std::string> regs;
+  for (const format::TUNS_REG_DATA& reg : plan.Regs) regs.push_back(reg.KeyPath.substr(20) + "|" + reg.ValueName);
+  EXPECT_EQ(regs, (std::vector<std::string>{"K|v", "K|old", "K\\Sub|", "K|", "K|"}));
   EXPECT_EQ(plan.Folders,
             (std::vector<std::string>{"C:\\App\\Data\\Deep\\Er", "c:\\app\\data", "C:\\Links\\Other", "C:\\App"}));
   EXPECT_TRUE(plan.Refused.empty());
