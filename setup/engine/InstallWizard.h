@@ -151,6 +151,8 @@ class TInstallWizard : public TCustomInstallWizard {
 
   // --- Destination paths (PathResolution.cpp) ---------------------------------------------
   std::string ResolveFolder(const std::string& spec) const;
+  // Rewrites the records to their destinations. Throws SetupError, before the run has changed
+  // anything, for a destination (or the uninstaller's folder) that resolves to no full path.
   void ResolveTargets();
   bool HasDiskRoom(char driveLetter) const;
 

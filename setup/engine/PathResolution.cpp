@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include "engine/InstallWizard.h"
+#include "engine/SetupError.h"
 #include "win32/GbkWide.h"
 #include "settings/InstallPaths.h"
+#include "text/InstallFolder.h"
 #include "text/TextRoutines.h"
 
 namespace {
@@ -12,6 +14,14 @@ const char* const kFinishSection = page_names::kFinish;
 constexpr const char* kFinishRunApp = "启动应用程序";
 constexpr const char* kFinishReadme = "启动Readme文件";
 
+// A folder that is no full path (a specification without a known prefix, "指定安装位置" without a
+// drive, a base whose variable is unset) would be taken relative to setup's working folder, for
+// its elevated copy mostly the system folder. Refused before the run changes anything.
+void RequireFullPath(const std::string& folder, const std::string& spec, const std::string& what) {
+  if (CanonicalInstallFolder(folder).Rooted) return;
+  throw SetupError("安装包有误：" + what + "的目标文件夹“" + spec + "”不是完整的路径（如“C:\\...”），无法安装。");
+}
+
 }  // namespace
 
 std::string TInstallWizard::ResolveFolder(const std::string& spec) const {
@@ -19,6 +29,10 @@ std::string TInstallWizard::ResolveFolder(const std::string& spec) const {
 }
 
 void TInstallWizard::ResolveTargets() {
+  if (FInfo->GetUninstallEnabled()) {
+    const std::string spec = FInfo->GetUninstallFolder();
+    RequireFullPath(ResolveFolder(spec), spec, "卸载程序");
+  }
   // Records of one folder follow one another and share their specification: it is resolved once
   // for all of them.
   std::string lastSpec;
@@ -31,6 +45,7 @@ void TInstallWizard::ResolveTargets() {
       lastSpec = file.DestDir;
       lastFolder = ResolveFolder(lastSpec);
       resolvedOne = true;
+      RequireFullPath(lastFolder, lastSpec, old.empty() ? std::string("文件夹") : "文件“" + ExtractFileName(old) + "”");
     }
     file.FileName = lastFolder + "\\" + ExtractFileName(old);
     // Nothing reads the folder specification once the destination is known; the last record of

@@ -69,7 +69,8 @@ void ShowInfo(const std::string& text) { ShowBox(text, MB_OK | MB_ICONINFORMATIO
 void ShowError(const std::string& text) { ShowBox(text, MB_OK | MB_ICONERROR, MessageLine(text)); }
 
 bool AskQuestion(const std::string& text) {
-  return ShowBox(text, MB_YESNO | MB_ICONQUESTION, MessageLine(text)) == IDYES;
+  // No is the default: the question ends the work, and a second Enter must not answer it.
+  return ShowBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, MessageLine(text)) == IDYES;
 }
 
 bool AskConfirm(const std::string& text) {

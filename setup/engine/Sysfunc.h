@@ -16,7 +16,7 @@ extern std::string MsgCaption;
 void ShowInfo(const std::string& text);
 // Error box with OK, for what ends the program.
 void ShowError(const std::string& text);
-// Yes/No question box; true only when the user chose Yes.
+// Yes/No question box with No as the default button; true only when the user chose Yes.
 bool AskQuestion(const std::string& text);
 // OK/Cancel box with the information icon; true only when the user chose OK.
 bool AskConfirm(const std::string& text);

@@ -5,29 +5,11 @@
 #include <cmath>
 
 #include "text/CommaList.h"
+#include "text/FolderSpec.h"
 #include "text/GbkText.h"
 #include "text/TextRoutines.h"
 
 namespace {
-
-struct FolderRule {
-  const char* Prefix;
-  const char* Variable;  // empty: the rest is a complete path
-  bool InstallDir;       // the base is the chosen install folder
-};
-
-// Tested in this order; the first that matches is the only one applied.
-const FolderRule kMacroRules[] = {
-    {"操作系统\\默认安装文件夹", "", true},
-    {"操作系统\\Program Files", "PROGRAMFILES", false},
-    {"操作系统\\Windows", "WINDIR", false},
-    {"操作系统\\Documents and Settings\\登录用户\\Local Settings\\Application Data", "APPDATA", false},
-    {"操作系统\\Documents and Settings\\All Users", "ALLUSERSPROFILE", false},
-    {"指定安装位置\\", "", false},
-    {"操作系统\\Documents and Settings\\登录用户\\Local Settings\\Temp", "TEMP", false},
-};
-constexpr const char* kUserProfilePrefix = "操作系统\\Documents and Settings\\登录用户";
-constexpr const char* kSystemDrivePrefix = "操作系统";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return gbk::FindIgnoreAsciiCase(text, prefix) == 0; }
 
@@ -42,22 +24,24 @@ int HexDigit(char c) {
 
 std::string ResolveFolderSpec(std::string_view spec, std::string_view installDir, const EnvLookup& getEnv) {
   auto env = [&](const char* name) { return getEnv ? getEnv(name) : std::string(); };
-  for (const FolderRule& rule : kMacroRules) {
-    std::string_view prefix = rule.Prefix;
-    if (!StartsWith(spec, prefix)) continue;
-    std::string_view rest = spec.substr(prefix.size());
-    if (rule.InstallDir) return JoinPath(installDir, rest);
-    if (*rule.Variable == '\0') return std::string(rest);
-    return JoinPath(env(rule.Variable), rest);
+  const TFolderSpecMatch match = MatchFolderSpec(spec);
+  switch (match.Base()) {
+    case TFolderBase::None:
+      return std::string(spec);
+    case TFolderBase::InstallDir:
+      return JoinPath(installDir, match.Rest);
+    case TFolderBase::Fixed:
+      return std::string(match.Rest);
+    case TFolderBase::UserProfile: {
+      // Rule 9 is tested once more on the joined text.
+      std::string result = JoinPath(env(match.Rule->Variable), match.Rest);
+      const TFolderPrefix& systemDrive = kFolderPrefixes[8];
+      if (!StartsWith(result, systemDrive.Prefix)) return result;
+      return JoinPath(env(systemDrive.Variable), std::string_view(result).substr(std::string_view(systemDrive.Prefix).size()));
+    }
+    default:
+      return JoinPath(env(match.Rule->Variable), match.Rest);
   }
-  std::string result(spec);
-  if (StartsWith(result, kUserProfilePrefix)) {
-    result = JoinPath(env("USERPROFILE"), std::string_view(result).substr(std::string_view(kUserProfilePrefix).size()));
-  }
-  if (StartsWith(result, kSystemDrivePrefix)) {
-    result = JoinPath(env("SYSTEMDRIVE"), std::string_view(result).substr(std::string_view(kSystemDrivePrefix).size()));
-  }
-  return result;
 }
 
 std::string ReplaceListTarget(std::string_view oldPath, std::string_view newPath, std::string_view value) {

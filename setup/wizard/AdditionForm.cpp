@@ -34,9 +34,11 @@ TfrmAddition::TfrmAddition()
   Label2.Hint = "029";
   Label3.Hint = "050";
   Label4.Hint = "051";
-  Label10.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label10.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label10, &Label11, &Label1, &Label2, &Label3, &Label4}) label->SetTransparent(true);
   Label1.SetWordWrap(true);
+  CheckBox1.SetCaptionLabel(&Label3);
+  CheckBox2.SetCaptionLabel(&Label4);
   CheckBox1.OnClick = [this] { CheckBox1Click(); };
   CheckBox2.OnClick = [this] { CheckBox2Click(); };
   Label3.OnClick = [this] { Label3Click(); };

@@ -39,8 +39,16 @@ void TfrmBasePage::SetBgFile(const std::string& path) {
   PaintBox.Invalidate();
 }
 
+void TfrmBasePage::SetHighResolutionFile(const std::string& path) {
+  if (path.empty() || !FileExists(path)) return;
+  ui::TPicture loaded;
+  if (loaded.LoadJpegFile(path)) FPicture.SetHighResolution(std::move(loaded));
+  PaintBox.Invalidate();
+}
+
 void TfrmBasePage::LoadPagePicture(const std::string& section) {
   SetBgFile(PageEngine().Settings().GetValue(section, "图片"));
+  SetHighResolutionFile(PageEngine().Settings().GetValue(section, kHighResolutionPictureKey));
 }
 
 void TfrmBasePage::InitPage() { ApplyLabelTexts(); }
@@ -54,6 +62,6 @@ void TfrmBasePage::ApplyLabelTexts() { LocalizeLabels(*this); }
 
 void TfrmBasePage::PaintBoxPaint(HDC dc) {
   if (FPicture.Empty()) return;
-  FPicture.Draw(dc, 0, 0);
+  FPicture.DrawScaled(dc, 0, 0, Dpi());
   if (OnPaint) OnPaint(FPicture);
 }

@@ -28,6 +28,12 @@ class TfrmBasePage : public ui::TForm {
   // otherwise, or when the file is no readable JPEG, the picture keeps what it had.
   void SetBgFile(const std::string& path);
   const ui::TPicture& Picture() const { return FPicture; }
+  // The setting beside "图片" that names the same picture at twice its size (a JPEG of
+  // 1022 x 670 pixels), drawn instead of it when the display is scaled above 100 %.
+  static constexpr const char* kHighResolutionPictureKey = "高分辨率图片";
+  // Loads that picture as the page picture's high-resolution twin when the file exists and is a
+  // readable JPEG; otherwise nothing changes. Needs a page picture to go with.
+  void SetHighResolutionFile(const std::string& path);
 
   // Once, right after construction: reads the page's settings, fills its controls. The base
   // version gives the labels their texts (ApplyLabelTexts).
@@ -46,7 +52,7 @@ class TfrmBasePage : public ui::TForm {
   ui::TPaintBox PaintBox;
 
  protected:
-  // The JPEG of the key "图片" in the page's settings section.
+  // The JPEG of the key "图片" in the page's settings section, and its high-resolution twin.
   void LoadPagePicture(const std::string& section);
 
   std::string FBgFile;

@@ -37,7 +37,7 @@ TfrmComponent::TfrmComponent()
   Label19.Hint = "020";
   Label4.Hint = "021";
   Label9.Hint = "047";
-  Label18.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label18.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label18, &Label19, &Label4, &Label9, &lbSize}) label->SetTransparent(true);
   Label4.SetWordWrap(true);
   Panel12.SetBevelOuter(ui::TBevelCut::Lowered);

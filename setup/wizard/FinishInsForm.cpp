@@ -26,7 +26,7 @@ TfrmFinishIns::TfrmFinishIns()
   Label3.Hint = "035";
   Label1.Hint = "036";
   Label2.Hint = "037";
-  Label3.SetFont(ui::GetFont({"宋体", -16, true}));
+  Label3.SetFont(ui::TFontSpec{"宋体", -16, true});
   for (ui::TLabel* label : {&Label3, &Label1, &Label2}) {
     label->SetTransparent(true);
     label->SetWordWrap(true);
@@ -64,6 +64,7 @@ void TfrmFinishIns::AddOption(const std::string& value, int kind) {
   option.Label->Tag = kind;
   ui::TLabel* label = option.Label.get();
   option.Label->OnClick = [this, label] { OptionClick(*label); };
+  box->SetCaptionLabel(label);
   option.Target = items[1];
   FNextTop += kOptionSpacing;
   FOptions.push_back(std::move(option));

@@ -32,10 +32,10 @@ TfrmFirst::TfrmFirst()
   Label6.Hint = "001";
   Label2.Hint = "002";
   Label3.Hint = "003";
-  Label6.SetFont(ui::GetFont({"宋体", -16, true}));
+  Label6.SetFont(ui::TFontSpec{"宋体", -16, true});
   for (ui::TLabel* label : {&Label6, &Label2, &Label3, &Label4, &Label5}) label->SetTransparent(true);
   for (ui::TLabel* label : {&Label6, &Label2, &Label3, &Label4}) label->SetWordWrap(true);
-  Label5.SetFont(ui::GetFont({"宋体", -12, false, true}));
+  Label5.SetFont(ui::TFontSpec{"宋体", -12, false, true});
   Label5.SetFontColor(kLinkBlue);
   Label5.HandCursor = true;
   Label5.OnClick = [this] { Label5Click(); };

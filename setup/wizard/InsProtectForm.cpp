@@ -30,7 +30,7 @@ TfrmProtect::TfrmProtect()
   Lb_Pro_Head.Hint = "005";
   Label6.Hint = "006";
   Label5.Hint = "007";
-  Label7.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label7.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label7, &Lb_Pro_Head, &Label6, &Label5}) label->SetTransparent(true);
   Lb_Pro_Head.SetWordWrap(true);
   Label5.SetWordWrap(true);

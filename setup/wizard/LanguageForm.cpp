@@ -1,6 +1,7 @@
 #include "wizard/LanguageForm.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "text/CommaList.h"
 #include "wizard/EngineTexts.h"
@@ -8,11 +9,19 @@
 
 namespace {
 
-// The dialog's fixed picture: the system's question icon, in a copy of our own.
-ui::TPicture QuestionIcon() {
+constexpr int kIconSize = 32;  // design pixels
+
+// The dialog's fixed picture: the system's question icon, in a copy of our own, loaded with as
+// many pixels as it is drawn with at `dpi`.
+ui::TPicture QuestionIcon(int dpi) {
   ui::TPicture picture;
-  HICON shared = static_cast<HICON>(LoadImageW(nullptr, IDI_QUESTION, IMAGE_ICON, 32, 32, LR_SHARED));
-  if (shared != nullptr) picture.AssignIcon(UniqueIcon(CopyIcon(shared)), 32, 32);
+  const int pixels = ui::ScaleDesign(kIconSize, dpi);
+  UniqueIcon icon(static_cast<HICON>(LoadImageW(nullptr, IDI_QUESTION, IMAGE_ICON, pixels, pixels, 0)));
+  if (!icon) {
+    HICON shared = static_cast<HICON>(LoadImageW(nullptr, IDI_QUESTION, IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+    if (shared != nullptr) icon = UniqueIcon(CopyIcon(shared));
+  }
+  if (icon) picture.AssignIcon(std::move(icon), kIconSize, kIconSize);
   return picture;
 }
 
@@ -32,7 +41,7 @@ TfrmLanguage::TfrmLanguage()
   SetPosition(ui::TPosition::DesktopCenter);
 
   Image1.SetAutoSize(true);
-  Image1.SetPicture(QuestionIcon());
+  Image1.SetPicture(QuestionIcon(Dpi()));
   Label1.Hint = "053";
   Label1.SetWordWrap(true);
   BitBtn1.Hint = "058";

@@ -26,7 +26,7 @@ TfrmReady::TfrmReady()
   Label10.Hint = "030";
   Label11.Hint = "031";
   Label27.Hint = "032";
-  Label10.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label10.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label10, &Label11, &Label27}) label->SetTransparent(true);
   Label11.SetWordWrap(true);
   Label27.SetWordWrap(true);

@@ -22,7 +22,8 @@ constexpr const char* kSearchKey = "自动定位默认安装路径";
 // Places, in design pixels.
 constexpr int kLabel10Left = 20, kLabel10Top = 14;
 constexpr int kLabel11Left = 30, kLabel11Top = 36;
-constexpr ui::TBounds kLabel1{30, 82, 460, 14};
+// Two lines: the sentence holds the product name.
+constexpr ui::TBounds kLabel1{30, 76, 460, 28};
 constexpr ui::TBounds kLabel2{30, 104, 460, 28};
 constexpr ui::TBounds kEdit1{30, 140, 370, 21};
 constexpr ui::TBounds kBitBtn1{410, 138, 75, 25};
@@ -35,6 +36,8 @@ constexpr int kLabel3Left = 12, kLabel3Top = 14;
 constexpr ui::TBounds kLabel4{12, 38, 366, 14};
 constexpr unsigned kTimer1Interval = 100;
 constexpr unsigned long long kPathRedrawInterval = 100;  // milliseconds: ten paths a second at most
+// In place of the free space of a drive that Windows cannot query.
+constexpr const char* kNoSuchDrive = "不存在或无法访问";
 
 // Thrown out of the search when the user has agreed to leave the wizard.
 struct TSearchStopped {};
@@ -74,10 +77,11 @@ TfrmSelectInsFolder::TfrmSelectInsFolder()
   BitBtn1.Hint = "057";
   Label14.Hint = "048";
   Label20.Hint = "049";
-  Label10.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label10.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label10, &Label11, &Label1, &Label2, &Label14, &lNeedsSize, &Label20, &lDrvSize}) {
     label->SetTransparent(true);
   }
+  Label1.SetWordWrap(true);
   Label2.SetWordWrap(true);
   Label4.SetPathEllipsis(true);
   Panel1.SetVisible(false);
@@ -172,19 +176,41 @@ std::int64_t TfrmSelectInsFolder::FreeSpaceBelow(const std::string& root) {
   return FLastShareFree;
 }
 
-void TfrmSelectInsFolder::Edit1Change() {
-  const std::string text = Edit1.Text();
-  switch (PageEngine().OfferInstallFolder(text, [this](const std::string& root) { return FreeSpaceBelow(root); })) {
+void TfrmSelectInsFolder::Edit1Change() { ShowFolderState(OfferTypedFolder()); }
+
+TFolderOffer TfrmSelectInsFolder::OfferTypedFolder() {
+  return PageEngine().OfferInstallFolder(Edit1.Text(), [this](const std::string& root) { return FreeSpaceBelow(root); });
+}
+
+void TfrmSelectInsFolder::ShowFolderState(TFolderOffer offer) {
+  // Text without a root yet (a lone letter while typing) leaves the last state standing.
+  if (offer == TFolderOffer::NotAFolder) return;
+  const std::string root = offer == TFolderOffer::Taken ? InstallFolderRoot(PageEngine().Choices().InstallDir)
+                                                                        : InstallFolderRoot(Edit1.Text());
+  if (root.empty()) return;
+  if (FreeSpaceBelow(root) < 0) {
+    lDrvSize.SetCaption(kNoSuchDrive);
+  } else {
+    ShowDriveFree(root);
+  }
+}
+
+std::string TfrmSelectInsFolder::CheckFolder() {
+  // An empty box leaves the folder the installation has (a package may install nothing there).
+  if (Edit1.Text().empty()) return {};
+  // Asked again: the user may have made room, or plugged the drive in, since the last key.
+  const TFolderOffer offer = OfferTypedFolder();
+  ShowFolderState(offer);
+  switch (offer) {
     case TFolderOffer::Taken:
-      ShowDriveFree(InstallFolderRoot(PageEngine().Choices().InstallDir));
-      break;
+      return {};
+    case TFolderOffer::Unusable:
+      return PageEngine().InstallFolderProblem();
     case TFolderOffer::NoRoom:
-      ShowInfo("磁盘空间不足！");
-      break;
-    case TFolderOffer::Unusable:  // said when Next is pressed, not at every key
     case TFolderOffer::NotAFolder:
       break;
   }
+  return "磁盘空间不足！";
 }
 
 void TfrmSelectInsFolder::ShowDriveFree(const std::string& root) { lDrvSize.SetCaption(FormatSize(FreeSpaceBelow(root))); }
@@ -193,5 +219,6 @@ void TfrmSelectInsFolder::BitBtn1Click() {
   TfrmSelectFolder dialog;
   dialog.SetValue(Edit1.Text());
   dialog.SetKind(tfkFolder);
-  if (dialog.ShowModal() == ui::mrOk) Edit1.SetText(dialog.Value());
+  // Owned by the wizard: above it, without a taskbar button of its own.
+  if (dialog.ShowModal(ui::ParentForm(*this)) == ui::mrOk) Edit1.SetText(dialog.Value());
 }

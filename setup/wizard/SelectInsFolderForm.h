@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/EngineEvents.h"
 #include "wizard/BasePageForm.h"
 #include "wizard/ui/Button.h"
 #include "wizard/ui/Edit.h"
@@ -27,9 +28,15 @@ class TfrmSelectInsFolder : public TfrmBasePage {
   // One searched path: shown under the notice, and the window kept alive.
   void SearchProgress(const std::string& path);
   // A text with a root (drive or network share) becomes the install folder when that root has
-  // more room than needed; otherwise the "磁盘空间不足！" box. Text that is no folder yet changes
-  // nothing.
+  // more room than needed. Whatever the outcome, lDrvSize shows the root's free space, or that it
+  // cannot be reached; no box interrupts the typing (the check comes with Next, CheckFolder).
+  // Text that is no folder yet changes nothing.
   void Edit1Change();
+  // Next on this page: offers the box's text once more and gives what to tell the user when it
+  // cannot be the install folder ("磁盘空间不足！" for a root without room, a missing drive or
+  // text without a root; the reason of the "/D=" test), empty when it can, or when the box is
+  // empty.
+  std::string CheckFolder();
   // The free space below `root` as size text in lDrvSize.
   void ShowDriveFree(const std::string& root);
   void BitBtn1Click();
@@ -55,6 +62,8 @@ class TfrmSelectInsFolder : public TfrmBasePage {
 
  private:
   std::int64_t FreeSpaceBelow(const std::string& root);
+  TFolderOffer OfferTypedFolder();
+  void ShowFolderState(TFolderOffer offer);
   void HoldNavigation(bool hold);
 
   bool FAllowEdit = false;

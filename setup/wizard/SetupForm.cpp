@@ -7,6 +7,7 @@
 #include "text/GbkText.h"
 #include "wizard/PageClasses.h"
 #include "wizard/PageEngine.h"
+#include "wizard/SelectInsFolderForm.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ TFrmSetup::TFrmSetup()
   SetPosition(ui::TPosition::DesktopCenter);
   p_Parent.SetBevelOuter(ui::TBevelCut::None);
   Label1.SetVisible(false);
+  // A long author name ends before the buttons rather than under them.
+  Label1.SetMaxWidth(kPrevious.Left - kLabel1Left - kLabel1Left);
   Label1.SetTransparent(true);
   Label1.SetFontColor(kLinkBlue);
   Label1.HandCursor = true;
@@ -218,9 +221,12 @@ void TFrmSetup::FormCloseQuery(bool& canClose) {
 
 bool TFrmSetup::CheckPage() {
   if (FPageIndex != kInstallFolderRow || !PageOf(kInstallFolderRow)) return true;
-  // The typed folder fails the test "/D=" applies: the page stays until it is mended.
-  if (!PageEngine().InstallFolderProblem().empty()) {
-    ShowInfo(PageEngine().InstallFolderProblem());
+  // A folder that cannot take the installation keeps the page, with one box saying why: a root
+  // without room or missing, or a piece the test of "/D=" refuses.
+  auto* folderPage = dynamic_cast<TfrmSelectInsFolder*>(PageOf(kInstallFolderRow));
+  const std::string refusal = folderPage != nullptr ? folderPage->CheckFolder() : PageEngine().InstallFolderProblem();
+  if (!refusal.empty()) {
+    ShowInfo(refusal);
     return false;
   }
   if (!PageEngine().InstallDirBreaksChineseRule()) return true;
@@ -298,7 +304,7 @@ void TFrmSetup::PagePaint(const ui::TPicture& picture) {
 
 void TFrmSetup::PaintBoxPaint(HDC dc) {
   if (FPagePicture == nullptr || FPagePicture->Empty()) return;
-  FPagePicture->Draw(dc, 0, 0);
+  FPagePicture->DrawScaled(dc, 0, 0, Dpi());
 }
 
 void TFrmSetup::Label1Click() {

@@ -29,7 +29,7 @@ TfrmSoftDescription::TfrmSoftDescription()
   Label15.Hint = "012";
   Label16.Hint = "013";
   Label17.Hint = "014";
-  Label8.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label8.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label8, &Label15, &Label16, &Label17}) label->SetTransparent(true);
   Label17.SetWordWrap(true);
   Panel9.SetBevelOuter(ui::TBevelCut::None);

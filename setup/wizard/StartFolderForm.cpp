@@ -39,9 +39,10 @@ TfrmStartFolder::TfrmStartFolder()
   Label2.Hint = "018";
   BitBtn1.Hint = "057";
   Label3.Hint = "056";
-  Label10.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label10.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label10, &Label11, &Label1, &Label2, &Label3}) label->SetTransparent(true);
   Label2.SetWordWrap(true);
+  CheckBox1.SetCaptionLabel(&Label3);
   Edit1.OnChange = [this] { Edit1Change(); };
   CheckBox1.OnClick = [this] { CheckBox1Click(); };
   Label3.OnClick = [this] { Label3Click(); };
@@ -75,5 +76,6 @@ void TfrmStartFolder::BitBtn1Click() {
   dialog.SetRoot(GetSpecialFolder(CSIDL_COMMON_PROGRAMS));
   dialog.SetKind(tfkStart);
   dialog.SetValue(Edit1.Text());
-  if (dialog.ShowModal() == ui::mrOk) Edit1.SetText(dialog.Value());
+  // Owned by the wizard: above it, without a taskbar button of its own.
+  if (dialog.ShowModal(ui::ParentForm(*this)) == ui::mrOk) Edit1.SetText(dialog.Value());
 }

@@ -56,8 +56,10 @@ TfrmStartIns::TfrmStartIns()
       img_hint(*this, kImgHint) {
   Label28.Hint = "033";
   Label29.Hint = "034";
-  Label28.SetFont(ui::GetFont({"宋体", -12, true}));
+  Label28.SetFont(ui::BoldFontSpec());
   for (ui::TLabel* label : {&Label28, &Label29, &Label30, &Label31}) label->SetTransparent(true);
+  // A long path loses its middle rather than running out of the page.
+  Label30.SetPathEllipsis(true);
   ProgressBar1.SetMin(0);
   ProgressBar1.SetMax(100);
   img_hint.SetStretch(true);

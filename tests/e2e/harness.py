@@ -18,12 +18,16 @@ import sys
 import tempfile
 import unittest
 
+import jsonschema
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 WINE_RUN = ROOT / "scripts" / "wine-run"
 PKGTOOL = os.environ.get("E2E_PKGTOOL", str(ROOT / "build/native/tools/pkgtool/pkgtool"))
 SETUP = os.environ.get("E2E_SETUP", str(ROOT / "build/win64/setup/setup.exe"))
 MODULES = os.environ.get("E2E_MODULES", str(ROOT / "build/win64/modules"))
 UNINSTALLER = os.environ.get("E2E_UNINSTALLER", "")
+# The kit's JSON Schema, which every manifest a test builds must satisfy as pkgtool's checks do.
+MANIFEST_SCHEMA = jsonschema.Draft7Validator(json.loads((ROOT / "kit" / "manifest.schema.json").read_text(encoding="utf-8")))
 # A Windows program that runs another and prints its whole exit code (exitcode.cpp).
 EXIT_CODE = os.environ.get("E2E_EXIT_CODE", str(ROOT / "build/win64/tests/e2e/e2e_exit_code.exe"))
 EXIT_CODE_IN_PREFIX = "C:\\tools\\exit-code.exe"
@@ -129,12 +133,15 @@ class Package:
             "Player": str(modules / "player" / "player.dll"),
             "Uninstaller": str(uninstaller),
         }
+        problems = [f"{'/'.join(map(str, e.path))}: {e.message}" for e in MANIFEST_SCHEMA.iter_errors(self.manifest)]
+        if problems:
+            raise AssertionError("the manifest does not satisfy kit/manifest.schema.json:\n" + "\n".join(problems))
         manifest_path = self.dir / "manifest.json"
         manifest_path.write_text(json.dumps(self.manifest, ensure_ascii=False, indent=1), encoding="utf-8")
         output = self.dir / "disc" if disc else \
             self.dir / ("out-resource" if resource else "out") / ("setup.exe" if stub else "package.bin")
         output.parent.mkdir(parents=True, exist_ok=True)
-        command = [PKGTOOL, "build", str(manifest_path), "-o", str(output), "--method", str(method),
+        command = [PKGTOOL, "build", str(manifest_path), "-o", str(output), "--make-dirs", "--method", str(method),
                    "--modules-dir", MODULES] + (["--stub", SETUP] if stub else ["--no-stub"])
         if disc:
             command += ["--disc", "--volume-size", str(volume_size or "64M")]

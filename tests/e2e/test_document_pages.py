@@ -74,10 +74,9 @@ class DocumentPages(harness.E2ETestCase):
         document_package(pkg, wizard=True)
         keys = [walk.Key("Return", WIZARD),       # welcome
                 walk.Key("Escape", WIZARD),       # on the agreement page: the question
-                walk.Key("Tab", PRODUCT),         # from 是 to 否
-                walk.Key("Return", PRODUCT, closes=True),  # No: the wizard stays
+                walk.Key("Return", PRODUCT, closes=True),  # No, the default: the wizard stays
                 walk.Key("Escape", WIZARD),
-                walk.Key("Return", PRODUCT)]      # Yes, the default
+                walk.Key("y", PRODUCT)]           # 是(&Y)
         walked = walk.walk_installer(pkg.build(), keys, self.id())
         self.installs.append(walked)
         self.assertEqual(walked.exit_code, LEFT, walked.output)

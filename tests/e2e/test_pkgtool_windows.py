@@ -45,22 +45,23 @@ class PkgtoolOnWindows(harness.E2ETestCase):
         return result.stdout.decode("utf-8")
 
     def test_builds_dumps_verifies_and_extracts_the_demo_package(self):
+        (self.host(WORK) / "输出 目录").mkdir()
         installer = WORK + "\\输出 目录\\演示 安装.exe"
         self.assertIn("wrote", self.pkgtool("build", WORK + "\\demo\\demo.json", "-o", installer, "--target", harness.TARGET))
-        # The Linux pkgtool finds it sound (method 1's streams come from different deflaters).
         result = subprocess.run([harness.PKGTOOL, "verify", str(self.host(installer))], capture_output=True)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
 
-        # Stored (method 0), it is the same package as the Linux pkgtool writes from the same
-        # manifest and parts.
-        stored = WORK + "\\输出 目录\\stored.exe"
-        self.pkgtool("build", WORK + "\\demo\\demo.json", "-o", stored, "--target", harness.TARGET, "--method", "0")
-        linux = self.work / "linux-setup.exe"
-        result = subprocess.run([harness.PKGTOOL, "build", str(DEMO / "demo.json"), "-o", str(linux), "--method", "0",
-                                 "--stub", str(self.parts["setup.exe"]), "--modules-dir", harness.MODULES],
-                                capture_output=True)
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
-        self.assertEqual(self.host(stored).read_bytes(), linux.read_bytes())
+        # With every method it is the same package as the Linux pkgtool writes from the same
+        # manifest and parts: builds are reproducible across the two hosts.
+        for method in ("0", "1", "2"):
+            windows = WORK + f"\\输出 目录\\method {method}.exe"
+            self.pkgtool("build", WORK + "\\demo\\demo.json", "-o", windows, "--target", harness.TARGET, "--method", method)
+            linux = self.work / f"linux-setup-{method}.exe"
+            result = subprocess.run([harness.PKGTOOL, "build", str(DEMO / "demo.json"), "-o", str(linux), "--method", method,
+                                     "--stub", str(self.parts["setup.exe"]), "--modules-dir", harness.MODULES],
+                                    capture_output=True)
+            self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+            self.assertEqual(self.host(windows).read_bytes(), linux.read_bytes(), f"method {method}")
 
         self.assertIn("all sound", self.pkgtool("verify", installer))
         dump = json.loads(self.pkgtool("dump", installer))

@@ -225,6 +225,12 @@ class Signing(harness.E2ETestCase):
         self.assertEqual(uninstaller.read_bytes(), pkg.uninstaller_image)
         self.assertNotEqual(Resources(uninstaller).icon_group, ICON_SIZES)
 
+        # Without an icon of its own the installer keeps the stub's, every size of it (a width of
+        # 0 is 256).
+        plain = self.package("plain")
+        test_silent_install.sample_package(plain)
+        self.assertEqual(Resources(plain.build()).icon_group, [16, 20, 24, 32, 40, 48, 64, 0])
+
     def test_a_stub_that_is_already_signed_is_refused(self):
         pkg = self.package()
         sample_package(pkg)

@@ -1,6 +1,6 @@
 """The wizard walked by keys: welcome, progress and finish pages. Enter on the welcome page installs
 (the progress page runs the install and moves on by itself), Enter on the finish page ("完成(&F)")
-closes the wizard; Esc asks whether to leave (Yes is the default button)."""
+closes the wizard; Esc asks whether to leave (No is the default button: Enter stays, Y leaves)."""
 import os
 import pathlib
 import shutil
@@ -131,8 +131,10 @@ class WizardWalk(harness.E2ETestCase):
         test_silent_install.sample_package(pkg)
         for page in PAGES:
             pkg.page(page)
-        # Esc asks "062" in a box captioned with the product name; Enter answers Yes.
-        left = self.walk(pkg.build(), [walk.Key("Escape", WIZARD), walk.Key("Return", PRODUCT)])
+        # Esc asks "062" in a box captioned with the product name; Enter keeps the wizard (No is
+        # the default), Esc asks again and the access key of 是(&Y) leaves.
+        left = self.walk(pkg.build(), [walk.Key("Escape", WIZARD), walk.Key("Return", PRODUCT, closes=True),
+                                       walk.Key("Escape", WIZARD), walk.Key("y", PRODUCT)])
         self.assertEqual(left.exit_code, LEFT, left.output)
 
         files_after, keys_after = harness.snapshot(left.prefix)

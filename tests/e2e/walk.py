@@ -113,10 +113,10 @@ class Key:
 class Walk:
     """setup.exe (or another program) running on its own screen in a prefix; with `user`, as that
     user, the host paths `kept` keeping their owner (see harness.Installed); `env` adds to the
-    program's environment (WINEDEBUG, say)."""
+    program's environment (WINEDEBUG, say); `dpi` shows its windows at that DPI (144 is 150 %)."""
 
     def __init__(self, prefix: pathlib.Path, command: list, name: str, timeout: float, user=None, kept=(),
-                 env=None):
+                 env=None, dpi=None):
         self.prefix = prefix
         self.name = name
         self.user = user
@@ -128,7 +128,8 @@ class Walk:
         # setup's output goes to a file: a pipe nobody reads while the walk goes on could fill up.
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen([str(harness.WINE_RUN), "--prefix", str(prefix), "--timeout",
-                                         str(int(timeout)), *harness.as_user(user, kept), *command],
+                                         str(int(timeout)), *harness.as_user(user, kept),
+                                         *(["--dpi", str(dpi)] if dpi else []), *command],
                                         env={**self.screen.env, **(env or {})},
                                         stdout=self.log, stderr=subprocess.STDOUT)
 
@@ -219,15 +220,17 @@ class Walk:
         self.log.close()
 
 
-def walk_installer(program: pathlib.Path, keys: list, name: str, args=("-1",), timeout=300) -> harness.Installed:
+def walk_installer(program: pathlib.Path, keys: list, name: str, args=("-1",), timeout=300,
+                   dpi=None) -> harness.Installed:
     """Copies the installer's folder to C:\\media of a fresh prefix (as harness.install does), runs
-    it there on a screen of its own, sends `keys` one after another and waits for it to end.
+    it there on a screen of its own (its windows at `dpi` when given), sends `keys` one after
+    another and waits for it to end.
     Returns the prefix with setup's exit code; raises WalkFailed when a key's window or setup's
     end does not come in time (the prefix is removed then)."""
     for attempt in (1, 2):
         prefix = harness.fresh_prefix()
         shutil.copytree(program.parent, prefix / "drive_c" / "media")
-        walk = Walk(prefix, ["C:\\media\\" + program.name, *args], name, timeout)
+        walk = Walk(prefix, ["C:\\media\\" + program.name, *args], name, timeout, dpi=dpi)
         try:
             for key in keys:
                 walk.press(key)

@@ -35,12 +35,13 @@ json WriteSampleFiles(const ScratchFolder& folder, bool small) {
   WriteFile(folder / "src/empty.dat", {});
   return json{
       {"UninstallKey", "6F1D2C3B-8A4E-4F5A-9B6C-7D8E9F0A1B2C"},
-      {"Settings", {{{"Section", ""}, {"Key", "产品名称"}, {"Value", "测试软件"}, {"Kind", 0}}}},
+      {"Settings", {{{"Section", ""}, {"Key", "产品名称"}, {"Value", "测试软件"}, {"Kind", 0}},
+                    {{"Section", "安装文件夹"}, {"Key", "默认安装路径"}, {"Value", "%PROGRAMFILES%\\%产品名称%"}, {"Kind", 1}}}},
       {"Files",
-       {{{"FileName", "D:\\项目\\big.bin"}, {"DestDir", "[安装文件夹]"}, {"Source", "src/big.bin"}},
-        {{"FileName", ""}, {"DestDir", "[安装文件夹]\\数据"}, {"FileType", 1}},
-        {{"FileName", "D:\\项目\\说明.txt"}, {"DestDir", "[安装文件夹]"}, {"Source", "src/说明.txt"}},
-        {{"FileName", "D:\\项目\\empty.dat"}, {"DestDir", "[安装文件夹]"}, {"Source", "src/empty.dat"}}}},
+       {{{"FileName", "D:\\项目\\big.bin"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "src/big.bin"}},
+        {{"FileName", ""}, {"DestDir", "操作系统\\默认安装文件夹\\数据"}, {"FileType", 1}},
+        {{"FileName", "D:\\项目\\说明.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "src/说明.txt"}},
+        {{"FileName", "D:\\项目\\empty.dat"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "src/empty.dat"}}}},
       {"Modules", kNoModules},
   };
 }
@@ -194,7 +195,7 @@ TEST(PkgtoolBuild, DumpBuildsAgainUnchanged) {
   pkgtool::BuildPackage(Load(folder, manifest), options);
 
   json dump = pkgtool::DumpPackage(pkgtool::OpenedPackage(folder / "first.bin"));
-  EXPECT_EQ(dump["Settings"][1]["Key"], "raw \\x{81}\\x{FF}");
+  EXPECT_EQ(dump["Settings"][2]["Key"], "raw \\x{81}\\x{FF}");
   EXPECT_EQ(dump["Files"][2]["FileDate"], "2024-03-01T09:30:00");
   EXPECT_EQ(dump["Files"][1]["FileDate"], -1.0);
   for (std::size_t i : {0, 2, 3}) dump["Files"][i]["Source"] = manifest["Files"][i]["Source"];
@@ -220,6 +221,8 @@ TEST(PkgtoolVerify, DamagedPackagesAreReported) {
     try {
       rejected = !Verify(folder / "cut.bin").empty();
     } catch (const format::FormatError&) {
+      rejected = true;
+    } catch (const pkgtool::NotAPackage&) {  // cut before its trailer, it holds none
       rejected = true;
     }
     EXPECT_TRUE(rejected) << "cut at " << size;
@@ -331,8 +334,9 @@ TEST(PkgtoolBuild, Method2ContinuesPiecesOfOrdinaryFilesOnly) {
   WriteFile(folder / "src/support.txt", lines(2 * piece + 5));
   const json manifest = {
       {"UninstallKey", "6F1D2C3B-8A4E-4F5A-9B6C-7D8E9F0A1B2C"},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
       {"Files",
-       {{{"FileName", "D:\\a\\long.txt"}, {"DestDir", "[安装文件夹]"}, {"Source", "src/long.txt"}},
+       {{{"FileName", "D:\\a\\long.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "src/long.txt"}},
         {{"FileName", "D:\\a\\support.txt"}, {"DestDir", ""}, {"FileType", 2}, {"Source", "src/support.txt"}}}},
       {"Modules", kNoModules},
   };

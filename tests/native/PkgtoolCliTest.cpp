@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PkgtoolTestSupport.h"
+#include "format/PackageRecords.h"
 
 using pkgtool_test::ScratchFolder;
 
@@ -51,12 +52,23 @@ TEST(PkgtoolCli, ExitCodesAndFirstLines) {
   pkgtool_test::WriteText(folder / "a.txt", "some data");
   nlohmann::json manifest = {
       {"UninstallKey", "K"},
-      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "d"}, {"Source", "a.txt"}}}},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
+      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "a.txt"}}}},
       {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
   };
   pkgtool_test::WriteText(folder / "good.json", manifest.dump());
+  // A link to a file outside the package: may be meant, so a warning.
+  nlohmann::json warned = manifest;
+  warned["Settings"].push_back({{"Section", "附加任务"}, {"Key", "创建桌面快捷方式"}, {"Value", "是"}, {"Kind", 1}});
+  warned["Shortcuts"] = {{{"Location", "桌面"}, {"Name", "记事本"}, {"Target", "C:\\Windows\\notepad.exe"}}};
+  pkgtool_test::WriteText(folder / "warned.json", warned.dump());
   manifest["Files"][0]["Colour"] = "red";
   pkgtool_test::WriteText(folder / "bad.json", manifest.dump());
+  // A trailer with the package Marker and an unknown method: a package, damaged.
+  format::Bytes trailer(format::kTrailerSize, 0);
+  trailer[0] = format::kPackageMarker;
+  trailer[8] = 32;
+  pkgtool_test::WriteFile(folder / "damaged.bin", trailer);
   const std::string dir = folder.Path().string() + "/";
 
   enum Stream { kOut, kErr, kNone };
@@ -91,13 +103,21 @@ TEST(PkgtoolCli, ExitCodesAndFirstLines) {
       {{"verify", dir + "p.bin", dir + "q.bin"}, 2, kErr, "pkgtool: unexpected argument " + dir + "q.bin"},
       {{"verify", "--all", dir + "p.bin"}, 2, kErr, "pkgtool: unknown option --all"},
       {{"build", dir + "bad.json", "-o", dir + "p.bin", "--no-stub"}, 3, kErr,
-       "pkgtool: manifest error at /Files/0/Colour: unknown field"},
+       dir + "bad.json:1:12: /Files/0/Colour: unknown field"},
       {{"build", good, "-o", dir + "d", "--no-stub", "--disc", "--volume-size", "8"}, 5, kErr,
        "pkgtool: cannot build the package: "},
       {{"build", good, "-o", dir + "p.bin", "--no-stub"}, 0, kOut, "wrote " + dir + "p.bin: 1 entries"},
       {{"build", good, "-o", dir + "q.bin", "--no-stub", "--quiet"}, 0, kNone, ""},
       {{"verify", dir + "p.bin"}, 0, kOut, dir + "p.bin: 1 entries, 1 blocks, all sound"},
-      {{"verify", dir + "a.txt"}, 1, kErr, "pkgtool: damaged package"},
+      {{"verify", dir + "a.txt"}, 1, kErr, "pkgtool: not a package: " + dir + "a.txt holds no package"},
+      {{"dump", dir + "damaged.bin"}, 1, kErr, "pkgtool: damaged package: package trailer: Method 32"},
+      {{"build", good, "-o", good, "--no-stub"}, 2, kErr, "pkgtool: -o " + good + " is the manifest: the build would overwrite it"},
+      {{"build", good, "-o", dir + "a.txt", "--no-stub"}, 2, kErr,
+       "pkgtool: -o " + dir + "a.txt is a file the build packs (/Files/0)"},
+      {{"build", good, "-o", dir + "no/such/p.bin", "--no-stub"}, 4, kErr, "pkgtool: the folder " + dir + "no/such does not exist"},
+      {{"build", good, "-o", dir + "made/p.bin", "--no-stub", "--make-dirs"}, 0, kOut, "wrote " + dir + "made/p.bin"},
+      {{"build", dir + "warned.json", "-o", dir + "w.bin", "--no-stub", "--quiet"}, 0, kErr, dir + "warned.json:1:"},
+      {{"build", dir + "warned.json", "-o", dir + "w.bin", "--no-stub", "--strict"}, 3, kErr, dir + "warned.json:1:"},
       {{"dump", dir + "nothing.bin"}, 4, kErr, "pkgtool: cannot open"},
   };
   for (const auto& c : cases) {
@@ -129,7 +149,8 @@ TEST(PkgtoolCli, FindsTheTargetsPartsBesideItself) {
   pkgtool_test::WriteText(folder / "a.txt", "some data");
   const nlohmann::json manifest = {
       {"UninstallKey", "K"},
-      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "d"}, {"Source", "a.txt"}}}},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
+      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "a.txt"}}}},
   };
   pkgtool_test::WriteText(folder / "app.json", manifest.dump());
 
@@ -193,7 +214,8 @@ TEST(PkgtoolCli, ProgressLineOnlyOnATerminal) {
   ScratchFolder folder;
   pkgtool_test::WriteFile(folder / "big.bin", format::Bytes(6u << 20, 0x5A));  // two pieces
   const nlohmann::json manifest = {
-      {"Files", {{{"FileName", "C:\\big.bin"}, {"DestDir", "d"}, {"Source", "big.bin"}}}},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
+      {"Files", {{{"FileName", "C:\\big.bin"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "big.bin"}}}},
       {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
   };
   pkgtool_test::WriteText(folder / "m.json", manifest.dump());
@@ -224,7 +246,8 @@ TEST(PkgtoolCli, SizesAndCountsAreCheckedAgainstTheirRange) {
   ScratchFolder folder;
   pkgtool_test::WriteText(folder / "a.txt", "some data");
   const nlohmann::json manifest = {
-      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "d"}, {"Source", "a.txt"}}}},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
+      {"Files", {{{"FileName", "C:\\a.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "a.txt"}}}},
       {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
   };
   pkgtool_test::WriteText(folder / "m.json", manifest.dump());

@@ -80,8 +80,9 @@ TEST(FolderEntry, ExpandsToSortedFileAndFolderRecords) {
   pkgtool_test::WriteText(folder / "before.txt", "b");
   const json manifest = {
       {"UninstallKey", "K"},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
       {"Files",
-       {{{"FileName", "C:\\before.txt"}, {"DestDir", "d"}, {"Source", "before.txt"}, {"FileNo", 2}},
+       {{{"FileName", "C:\\before.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "before.txt"}, {"FileNo", 2}},
         {{"Folder", "app"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Exclude", {"*.pdb", "lib/cache"}},
          {"Flags", 4}, {"FileDate", "2024-05-20T08:30:00"}}}},
       {"Modules", kNoModules},
@@ -95,7 +96,7 @@ TEST(FolderEntry, ExpandsToSortedFileAndFolderRecords) {
     std::uint8_t fileType;
     std::uint16_t flags;
   } expected[] = {
-      {2, "C:\\before.txt", "d", 0, 0},
+      {2, "C:\\before.txt", "操作系统\\默认安装文件夹", 0, 0},
       {1, "app\\app.exe", top, 0, 4},
       {3, "", top + "\\empty", 1, 0},
       {4, "", top + "\\lib", 1, 0},
@@ -118,14 +119,17 @@ TEST(FolderEntry, ExpandsToSortedFileAndFolderRecords) {
   }
   EXPECT_EQ(loaded.Settings.Files[1].FileDate, 45432 + 8.5 / 24);
   ASSERT_EQ(loaded.Warnings.size(), 2u);
-  EXPECT_EQ(loaded.Warnings[0], "/Files/1/Folder: skipped lib-link: a link, not followed");
-  EXPECT_EQ(loaded.Warnings[1], "/Files/1/Folder: skipped link.exe: a link, not followed");
+  const std::string place = (folder / "m.json").string() + ":";
+  for (const std::string& warning : loaded.Warnings) EXPECT_EQ(warning.substr(0, place.size()), place) << warning;
+  EXPECT_NE(loaded.Warnings[0].find(": warning: /Files/1/Folder: skipped lib-link: a link, not followed"), std::string::npos);
+  EXPECT_NE(loaded.Warnings[1].find(": warning: /Files/1/Folder: skipped link.exe: a link, not followed"), std::string::npos);
 }
 
 TEST(FolderEntry, IncludePatternsPickFilesAndKeepEveryFolder) {
   ScratchFolder folder;
   WriteAppTree(folder);
   const json manifest = {
+      {"Settings", pkgtool_test::InstallFolderSettings()},
       {"Files", {{{"Folder", "app"}, {"FileName", "D:\\发布"}, {"DestDir", "指定安装位置\\C:\\App\\"},
                   {"Include", {"*.txt"}}, {"Exclude", {"lib"}}}}},
       {"Modules", kNoModules},
@@ -153,20 +157,20 @@ TEST(FolderEntry, MistakesAreManifestErrors) {
     json entry;
     const char* message;
   } cases[] = {
-      {{{"Folder", "odd"}, {"DestDir", "d"}}, "/Files/0/Folder: the name smile \xF0\x9F\x98\x80.txt cannot be stored"},
-      {{{"Folder", "missing"}, {"DestDir", "d"}}, "/Files/0/Folder: the folder "},
-      {{{"Folder", "app/app.exe"}, {"DestDir", "d"}}, "/Files/0/Folder: the folder "},
+      {{{"Folder", "odd"}, {"DestDir", "操作系统\\默认安装文件夹"}}, "/Files/0/Folder: the name smile \xF0\x9F\x98\x80.txt cannot be stored"},
+      {{{"Folder", "missing"}, {"DestDir", "操作系统\\默认安装文件夹"}}, "/Files/0/Folder: the folder "},
+      {{{"Folder", "app/app.exe"}, {"DestDir", "操作系统\\默认安装文件夹"}}, "/Files/0/Folder: the folder "},
       {{{"Folder", "app"}, {"Exclude", "*.pdb"}}, "/Files/0/Exclude: expected an array of patterns"},
       {{{"Folder", "app"}, {"Include", {""}}}, "/Files/0/Include/0: expected a pattern"},
       {{{"Folder", "app"}, {"FileType", 1}}, "/Files/0/FileType: unknown field"},
       {{{"Folder", "app"}, {"FileDate", "yesterday"}}, "/Files/0/FileDate: expected a day count"},
-      {{{"Folder", "devices"}, {"DestDir", "d"}},
+      {{{"Folder", "devices"}, {"DestDir", "操作系统\\默认安装文件夹"}},
        "sub/nul.txt: the installer refuses this record: 文件名“nul.txt”不能使用：名称是 Windows 的设备名"},
-      {{{"Folder", "dotted"}, {"DestDir", "d"}}, "the installer refuses this record: 文件名“a.txt.”不能使用"},
+      {{{"Folder", "dotted"}, {"DestDir", "操作系统\\默认安装文件夹"}}, "the installer refuses this record: 文件名“a.txt.”不能使用"},
   };
   for (const auto& c : cases) {
     try {
-      Load(folder, {{"Files", {c.entry}}, {"Modules", kNoModules}});
+      Load(folder, {{"Settings", pkgtool_test::InstallFolderSettings()}, {"Files", {c.entry}}, {"Modules", kNoModules}});
       ADD_FAILURE() << c.entry.dump();
     } catch (const pkgtool::ManifestError& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -180,6 +184,7 @@ TEST(FolderEntry, BuildsAreReproducibleAndDumpBuildsAgain) {
   WriteAppTree(folder);
   const json manifest = {
       {"UninstallKey", "K"},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
       {"Files", {{{"Folder", "app"}, {"DestDir", "操作系统\\默认安装文件夹"}}}},
       {"Modules", kNoModules},
   };
@@ -208,7 +213,7 @@ TEST(FolderEntry, FileThatDisappearsEndsTheBuildWithoutOutput) {
   ScratchFolder folder;
   WriteAppTree(folder);
   const pkgtool::BuildManifest loaded =
-      Load(folder, {{"Files", {{{"Folder", "app"}, {"DestDir", "d"}}}}, {"Modules", kNoModules}});
+      Load(folder, {{"Settings", pkgtool_test::InstallFolderSettings()}, {"Files", {{{"Folder", "app"}, {"DestDir", "操作系统\\默认安装文件夹"}}}}, {"Modules", kNoModules}});
   std::filesystem::remove(folder / "app/lib/core.dll");
   pkgtool::BuildOptions options;
   options.Output = folder / "p.bin";

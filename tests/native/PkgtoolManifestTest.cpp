@@ -88,16 +88,25 @@ json Uninstaller(const char* value) {
   return {{"Section", "Compile"}, {"Key", "卸载程序"}, {"Value", value}, {"Kind", 2}};
 }
 
+const char kAppDir[] = "操作系统\\默认安装文件夹";
+
+// The uninstaller enabled, with the name and folder it needs.
+void EnableUninstaller(json& manifest) {
+  manifest["Settings"].push_back(Uninstaller("启用"));
+  manifest["Settings"].push_back({{"Section", "Compile"}, {"Key", "卸载程序名称"}, {"Value", "卸载 %产品名称%"}, {"Kind", 2}});
+  manifest["Settings"].push_back({{"Section", "Compile"}, {"Key", "卸载程序存放位置"}, {"Value", kAppDir}, {"Kind", 2}});
+}
+
 // A manifest with one file and one folder, its source beside it; `change` edits the JSON.
 std::string ManifestError(const std::function<void(json&)>& change) {
   ScratchFolder folder;
   pkgtool_test::WriteText(folder / "a.txt", "data");
   json manifest = {
       {"UninstallKey", "K"},
-      {"Settings", {{{"Section", ""}, {"Key", "产品名称"}, {"Value", "测试"}, {"Kind", 0}}}},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
       {"Files",
-       {{{"FileName", "C:\\b\\a.txt"}, {"DestDir", "d"}, {"Source", "a.txt"}},
-        {{"FileName", ""}, {"DestDir", "d\\数据"}, {"FileType", 1}}}},
+       {{{"FileName", "C:\\b\\a.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "a.txt"}},
+        {{"FileName", ""}, {"DestDir", "操作系统\\默认安装文件夹\\数据"}, {"FileType", 1}}}},
   };
   change(manifest);
   pkgtool_test::WriteText(folder / "m.json", manifest.dump());
@@ -198,10 +207,11 @@ TEST(Manifest, ComputesNumbersSizesAndDates) {
   pkgtool_test::WriteText(folder / "a.txt", "data");
   const json manifest = {
       {"UninstallKey", "K"},
+      {"Settings", pkgtool_test::InstallFolderSettings()},
       {"Files",
-       {{{"FileName", "C:\\a.txt"}, {"Source", "a.txt"}, {"FileDate", "2024-03-01T09:30:00"}, {"FileNo", 1}},
-        {{"FileName", ""}, {"FileType", 1}},
-        {{"FileName", "C:\\b.txt"}, {"Source", "a.txt"}, {"FileDate", 45000.25}}}},
+       {{{"FileName", "C:\\a.txt"}, {"DestDir", kAppDir}, {"Source", "a.txt"}, {"FileDate", "2024-03-01T09:30:00"}, {"FileNo", 1}},
+        {{"FileName", ""}, {"DestDir", kAppDir}, {"FileType", 1}},
+        {{"FileName", "C:\\b.txt"}, {"DestDir", kAppDir}, {"Source", "a.txt"}, {"FileDate", 45000.25}}}},
       {"Head", {{"InfoCount", 99}, {"Reserved1", "保留"}}},  // computed head fields are ignored
   };
   pkgtool_test::WriteText(folder / "m.json", manifest.dump());
@@ -235,7 +245,7 @@ TEST(Manifest, UninstallKeyIsNeededOnlyWithTheUninstaller) {
          m["Settings"].push_back(Uninstaller("停用"));
          m["Settings"].push_back(Uninstaller("启用"));
        }},
-      {"key with 刓 (second byte 0x5C)", [](json& m) { m["UninstallKey"] = "刓"; m["Settings"].push_back(Uninstaller("启用")); }},
+      {"key with 刓 (second byte 0x5C)", [](json& m) { m["UninstallKey"] = "刓"; EnableUninstaller(m); }},
   };
   for (const auto& c : accepted) EXPECT_EQ(ManifestError(c.change), "(accepted)") << c.name;
 }
@@ -250,9 +260,12 @@ std::vector<std::string> Warnings(const json& file, const std::function<void(con
   pkgtool_test::WriteText(folder / "dist" / "x.txt", "x");
   pkgtool_test::WriteText(folder / "dist" / "y.txt", "y");
   if (prepare) prepare(folder.Path());
-  const json manifest = {{"Files", {file}}};
+  const json manifest = {{"Settings", pkgtool_test::InstallFolderSettings()}, {"Files", {file}}};
   pkgtool_test::WriteText(folder / "m.json", manifest.dump());
-  return pkgtool::LoadManifest(folder / "m.json").Warnings;
+  // Without the place ("m.json:1:2: warning: "), which the messages' own tests look at.
+  std::vector<std::string> warnings = pkgtool::LoadManifest(folder / "m.json").Warnings;
+  for (std::string& warning : warnings) warning = warning.substr(warning.find(": warning: ") + 11);
+  return warnings;
 }
 
 void SetModificationTime(const std::filesystem::path& file, std::time_t seconds) {
@@ -265,7 +278,7 @@ void SetModificationTime(const std::filesystem::path& file, std::time_t seconds)
 // The installer sets file dates from 1980 to 2107 only and leaves any other as it is written:
 // the author hears of it while building.
 TEST(Manifest, DatesTheInstallerCannotSetAreWarnedAbout) {
-  const json file = {{"FileName", "C:\\a.txt"}, {"Source", "a.txt"}};
+  const json file = {{"FileName", "C:\\a.txt"}, {"DestDir", kAppDir}, {"Source", "a.txt"}};
   const struct {
     json date;
     const char* warning;  // the start of the one warning, or "" for none
@@ -292,7 +305,7 @@ TEST(Manifest, DatesTheInstallerCannotSetAreWarnedAbout) {
   }
   // Support files and folders are never dated by the installer.
   EXPECT_TRUE(Warnings({{"FileName", "C:\\a.txt"}, {"Source", "a.txt"}, {"FileType", 2}, {"FileDate", 1.0}}).empty());
-  EXPECT_TRUE(Warnings({{"FileName", ""}, {"FileType", 1}}).empty());
+  EXPECT_TRUE(Warnings({{"FileName", ""}, {"DestDir", kAppDir}, {"FileType", 1}}).empty());
 
   // A source's own time, as from a build that stamps its files with 1970-01-01.
   const auto oldSources = [](const std::filesystem::path& folder) {
@@ -302,11 +315,11 @@ TEST(Manifest, DatesTheInstallerCannotSetAreWarnedAbout) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].substr(0, 40), "/Files/0/Source: the modification time o");
   // A folder entry warns once, counting the files.
-  warnings = Warnings({{"Folder", "dist"}, {"DestDir", "d"}}, oldSources);
+  warnings = Warnings({{"Folder", "dist"}, {"DestDir", "操作系统\\默认安装文件夹"}}, oldSources);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("/Files/0/Folder: the modification time of "), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[0].find("x.txt and 1 more lies outside the years 1980 to 2107"), std::string::npos) << warnings[0];
-  EXPECT_TRUE(Warnings({{"Folder", "dist"}, {"DestDir", "d"}, {"FileDate", "2024-01-01"}}, oldSources).empty());
+  EXPECT_TRUE(Warnings({{"Folder", "dist"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"FileDate", "2024-01-01"}}, oldSources).empty());
 }
 
 // Times before day 0 (1899-12-30) count the day back and the time of day forward, away from 0.

@@ -33,9 +33,10 @@ format::Bytes NoiseBytes(std::size_t size) {
 void WriteManifest(const std::filesystem::path& path, const std::vector<std::string>& sources) {
   json files = json::array();
   for (const std::string& source : sources) {
-    files.push_back({{"FileName", "C:\\app\\" + source}, {"DestDir", "d"}, {"Source", source}});
+    files.push_back({{"FileName", "C:\\app\\" + source}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", source}});
   }
   const json manifest = {
+      {"Settings", pkgtool_test::InstallFolderSettings()},
       {"Files", files},
       {"Modules", {{"Decompressor", ""}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
   };

@@ -66,21 +66,22 @@ TEST(PkgtoolBuild, Method2PrimesSmallFilesWhenTheModuleReadsPrimers) {
     texts.push_back(format_test::WordBytes(8000, 100 + n));
     const std::string name = "t" + std::to_string(n) + ".txt";
     WriteFile(folder / "src" / name, texts.back());
-    files.push_back({{"FileName", "D:\\a\\" + name}, {"DestDir", "[安装文件夹]"}, {"Source", "src/" + name}});
+    files.push_back({{"FileName", "D:\\a\\" + name}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "src/" + name}});
   }
   const Bytes noise = format_test::NoiseBytes(8000);
   WriteFile(folder / "src/noise.bin", noise);
-  files.insert(files.begin() + 5, json::object({{"FileName", "D:\\a\\noise.bin"}, {"DestDir", "[安装文件夹]"}, {"Source", "src/noise.bin"}}));
+  files.insert(files.begin() + 5, json::object({{"FileName", "D:\\a\\noise.bin"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "src/noise.bin"}}));
   WriteFile(folder / "src/support.txt", format_test::WordBytes(8000, 99));
   files.push_back({{"FileName", "D:\\a\\support.txt"}, {"DestDir", ""}, {"FileType", 2}, {"Source", "src/support.txt"}});
   WriteFile(folder / "src/large.txt", format_test::WordBytes(format::kModulePieceSize + 100000, 98));
-  files.push_back({{"FileName", "D:\\a\\large.txt"}, {"DestDir", "[安装文件夹]"}, {"Source", "src/large.txt"}});
+  files.push_back({{"FileName", "D:\\a\\large.txt"}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "src/large.txt"}});
   WriteFile(folder / "placeholder.dll", pkgtool::WithPrimer(PlainModule(), {}));
   WriteFile(folder / "plain.dll", PlainModule());
 
   auto build = [&](const char* module, const char* output) {
     const json manifest = {
         {"UninstallKey", "6F1D2C3B-8A4E-4F5A-9B6C-7D8E9F0A1B2C"},
+        {"Settings", pkgtool_test::InstallFolderSettings()},
         {"Files", files},
         {"Modules", {{"Decompressor", (folder / module).string()}, {"CodecLibrary", ""}, {"Player", ""}, {"Uninstaller", ""}}},
     };
@@ -149,9 +150,12 @@ TEST(ModulePrimer, FewOrLargeFilesGetNone) {
     for (int n = 0; n < c.files; ++n) {
       const std::string name = "f" + std::to_string(n) + ".txt";
       WriteFile(folder / "src" / name, format_test::WordBytes(c.size, n));
-      files.push_back({{"FileName", "D:\\a\\" + name}, {"DestDir", "[安装文件夹]"}, {"Source", "src/" + name}});
+      files.push_back({{"FileName", "D:\\a\\" + name}, {"DestDir", "操作系统\\默认安装文件夹"}, {"Source", "src/" + name}});
     }
-    const json manifest = {{"UninstallKey", "6F1D2C3B-8A4E-4F5A-9B6C-7D8E9F0A1B2C"}, {"Files", files}, {"Modules", json::object()}};
+    const json manifest = {{"UninstallKey", "6F1D2C3B-8A4E-4F5A-9B6C-7D8E9F0A1B2C"},
+                           {"Settings", pkgtool_test::InstallFolderSettings()},
+                           {"Files", files},
+                           {"Modules", json::object()}};
     pkgtool_test::WriteText(folder / "m.json", manifest.dump());
     EXPECT_TRUE(pkgtool::ChoosePrimer(pkgtool::LoadManifest(folder / "m.json")).empty());
   }

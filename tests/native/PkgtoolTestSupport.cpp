@@ -87,4 +87,9 @@ format::Bytes ReadFile(const std::filesystem::path& path) {
   return format::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+nlohmann::json InstallFolderSettings() {
+  return nlohmann::json::array({{{"Section", ""}, {"Key", "产品名称"}, {"Value", "测试"}, {"Kind", 0}},
+                                {{"Section", "安装文件夹"}, {"Key", "默认安装路径"}, {"Value", "%PROGRAMFILES%\\%产品名称%"}, {"Kind", 1}}});
+}
+
 }  // namespace pkgtool_test

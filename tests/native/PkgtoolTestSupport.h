@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "format/Bytes.h"
 
 namespace pkgtool_test {
@@ -45,6 +47,10 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments);
 
 // `text` as one word for sh: in single quotes, inner single quotes written as '\''.
 std::string ShellQuote(const std::string& text);
+
+// The settings a package that installs into its install folder needs, which the checks of
+// meaning ask for: the product name and the default install folder.
+nlohmann::json InstallFolderSettings();
 
 void WriteFile(const std::filesystem::path& path, const format::Bytes& bytes);
 void WriteText(const std::filesystem::path& path, const std::string& text);

@@ -1,7 +1,7 @@
 #pragma once
 // Method 1 payloads: one zlib stream (RFC 1950) per piece, made with libdeflate, which packs
-// smaller than zlib at the same level in less time (the Windows build, which lacks it, uses
-// zlib). Any zlib decoder reads the streams.
+// smaller than zlib at the same level in less time; pkgtool and pkgtool.exe link the same
+// version, so their streams are the same bytes. Any zlib decoder reads the streams.
 
 #include "format/Bytes.h"
 

@@ -45,4 +45,13 @@ TargetParts FindTargetParts(const std::filesystem::path& toolFolder, Target targ
                 "--modules-dir");
 }
 
+std::optional<std::filesystem::path> FindKitFile(const std::filesystem::path& toolFolder, const std::filesystem::path& name) {
+  for (const std::filesystem::path& root : {toolFolder.parent_path(), toolFolder.parent_path().parent_path()}) {
+    std::error_code error;
+    const std::filesystem::path file = (root / name).lexically_normal();
+    if (std::filesystem::is_regular_file(file, error)) return file;
+  }
+  return std::nullopt;
+}
+
 }  // namespace pkgtool

@@ -37,4 +37,9 @@ struct TargetParts {
 // may still be missing. Throws IoError naming every place looked at when there is neither.
 TargetParts FindTargetParts(const std::filesystem::path& toolFolder, Target target);
 
+// A file the kit ships beside bin/ (manifest.schema.json, languages/English.ini), in the kit or
+// build tree that holds `toolFolder`: KIT/<name>, or BUILD/<preset>/<name>, which the build
+// makes. nullopt when neither exists.
+std::optional<std::filesystem::path> FindKitFile(const std::filesystem::path& toolFolder, const std::filesystem::path& name);
+
 }  // namespace pkgtool

@@ -9,14 +9,21 @@
 #include <limits>
 #include <set>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 
 #include "FileDate.h"
 #include "FolderEntry.h"
 #include "GbkConversion.h"
 #include "HostFiles.h"
+#include "JsonPositions.h"
+#include "ManifestCheckContext.h"
+#include "ManifestChecks.h"
+#include "ManifestVocabulary.h"
 #include "PlatformFiles.h"
 #include "StarterManifest.h"
+#include "Suggestion.h"
+#include "TextEncoding.h"
 #include "format/LittleEndian.h"
 #include "text/FileNames.h"
 #include "text/GbkText.h"
@@ -36,34 +43,40 @@ struct GivenFileNo {
   std::string path;
 };
 
-// Reads the fields of one JSON object, remembering which were read, so that Finish can name any
-// field that is not part of the manifest's schema.
+// Reads the fields of one JSON object by the vocabulary's description of it (ManifestVocabulary.h),
+// so that Finish can name any field the description does not have.
 class ObjectReader {
  public:
-  ObjectReader(const Json& object, std::string path) : object_(object), path_(std::move(path)) {
-    if (!object_.is_object()) throw ManifestError(path_, "expected an object");
+  ObjectReader(const Json& object, std::string path, const vocabulary::ObjectSpec& spec)
+      : object_(object), path_(std::move(path)), spec_(spec) {
+    if (!object_.is_object()) throw ManifestError(path_, "expected an object {...}, not " + Describe(object_));
   }
 
   const std::string& Path() const { return path_; }
+  const vocabulary::ObjectSpec& Spec() const { return spec_; }
 
-  const Json* Find(const std::string& key) {
-    known_.insert(key);
+  const Json* Find(const std::string& key) const {
+    Field(key);
     auto it = object_.find(key);
     return it == object_.end() ? nullptr : &*it;
   }
 
-  // Fields shown by dump that a build computes itself.
-  void Ignore(std::initializer_list<const char*> keys) { known_.insert(keys.begin(), keys.end()); }
+  const vocabulary::FieldSpec& Field(const std::string& key) const {
+    const vocabulary::FieldSpec* field = spec_.Find(key);
+    // The reader asks only for what the vocabulary describes; anything else is a slip here.
+    if (field == nullptr) throw std::logic_error("the manifest vocabulary has no field " + key + " in " + spec_.Name);
+    return *field;
+  }
 
   // GBK text of a UTF-8 string field; "" when absent.
-  std::string Text(const std::string& key) {
+  std::string Text(const std::string& key) const {
     const Json* value = Find(key);
     if (value == nullptr) return {};
     return TextValue(*value, Child(path_, key));
   }
 
   static std::string TextValue(const Json& value, const std::string& path) {
-    if (!value.is_string()) throw ManifestError(path, "expected text");
+    if (!value.is_string()) throw ManifestError(path, "expected text in double quotes, not " + Describe(value));
     try {
       return Utf8ToGbk(value.get<std::string>());
     } catch (const TextError& error) {
@@ -71,10 +84,16 @@ class ObjectReader {
     }
   }
 
-  // A whole number within [low, high]; `fallback` when absent.
+  // A whole number within the field's range (or the type's); `fallback` when absent.
   template <typename T>
-  T Number(const std::string& key, T fallback, std::int64_t low = std::numeric_limits<T>::min(),
-           std::int64_t high = static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+  T Number(const std::string& key, T fallback) const {
+    const vocabulary::FieldSpec& field = Field(key);
+    std::int64_t low = std::numeric_limits<T>::min();
+    std::int64_t high = static_cast<std::int64_t>(std::numeric_limits<T>::max());
+    if (field.Type == vocabulary::FieldType::Integer) {
+      low = std::max(low, field.Min);
+      high = std::min(high, field.Max);
+    }
     const Json* value = Find(key);
     if (value == nullptr) return fallback;
     return static_cast<T>(NumberValue(*value, Child(path_, key), low, high));
@@ -91,7 +110,8 @@ class ObjectReader {
       number = value.get<std::int64_t>();
       inRange = number >= low && number <= high;
     } else {
-      throw ManifestError(path, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+      throw ManifestError(path, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                                    ", not " + Describe(value));
     }
     if (!inRange) {
       throw ManifestError(path, value.dump() + " is out of range (" + std::to_string(low) + " to " +
@@ -102,32 +122,50 @@ class ObjectReader {
 
   // A byte field whose values each have a meaning (FileType, Kind, ...): `fallback` when absent;
   // any other number is an error listing the meanings.
-  std::uint8_t Choice(const std::string& key, std::uint8_t fallback, std::initializer_list<const char*> meanings) {
+  std::uint8_t Choice(const std::string& key, std::uint8_t fallback) const {
+    const vocabulary::FieldSpec& field = Field(key);
     const Json* value = Find(key);
     if (value == nullptr) return fallback;
-    const std::string path = Child(path_, key);
-    std::string list;
-    std::uint8_t number = 0;
-    for (const char* meaning : meanings) {
-      list += (list.empty() ? "" : ", ") + std::to_string(number++) + " " + meaning;
-    }
-    if (!value->is_number_integer() || value->get<std::int64_t>() < 0 ||
-        value->get<std::int64_t>() >= static_cast<std::int64_t>(meanings.size())) {
-      throw ManifestError(path, value->dump() + " is not one of the defined values: " + list);
+    if (!value->is_number_integer() || value->get<std::int64_t>() < field.Min || value->get<std::int64_t>() > field.Max) {
+      throw ManifestError(Child(path_, key),
+                          value->dump() + " is not one of the defined values: " + vocabulary::ChoiceList(field));
     }
     return static_cast<std::uint8_t>(value->get<std::int64_t>());
   }
 
   void Finish() const {
+    std::vector<std::string> names;
+    for (const vocabulary::FieldSpec& field : spec_.Fields) names.push_back(field.Name);
     for (auto it = object_.begin(); it != object_.end(); ++it) {
-      if (known_.count(it.key()) == 0) throw ManifestError(Child(path_, it.key()), "unknown field");
+      if (spec_.Find(it.key()) != nullptr) continue;
+      ManifestError error(Child(path_, it.key()),
+                          "unknown field" + DidYouMean(it.key(), names) + "; " + std::string(spec_.Name) + " has " + FieldNames());
+      error.AtName = true;
+      throw error;
     }
   }
 
+  static std::string Describe(const Json& value) {
+    if (value.is_string()) return "the text " + value.dump();
+    if (value.is_object()) return "an object";
+    if (value.is_array()) return "an array";
+    if (value.is_null()) return "null";
+    return value.dump();
+  }
+
  private:
+  std::string FieldNames() const {
+    std::string names;
+    for (const vocabulary::FieldSpec& field : spec_.Fields) {
+      if (field.Type == vocabulary::FieldType::Computed) continue;
+      names += (names.empty() ? "" : ", ") + std::string(field.Name);
+    }
+    return names;
+  }
+
   const Json& object_;
   std::string path_;
-  std::set<std::string> known_;
+  const vocabulary::ObjectSpec& spec_;
 };
 
 // Calls `read` for each element of the array field `key` (absent: none).
@@ -136,9 +174,12 @@ void ForEach(ObjectReader& parent, const std::string& key, Read read) {
   const Json* array = parent.Find(key);
   if (array == nullptr) return;
   const std::string path = Child(parent.Path(), key);
-  if (!array->is_array()) throw ManifestError(path, "expected an array");
+  if (!array->is_array()) throw ManifestError(path, "expected an array [...], not " + ObjectReader::Describe(*array));
+  const vocabulary::FieldSpec& field = parent.Field(key);
   for (std::size_t i = 0; i < array->size(); ++i) {
-    ObjectReader element((*array)[i], Child(path, i));
+    const Json& value = (*array)[i];
+    const bool orElse = field.OrElse != nullptr && value.is_object() && value.contains(field.OrElseWhen);
+    ObjectReader element(value, Child(path, i), orElse ? *field.OrElse : *field.Of);
     read(element);
     element.Finish();
   }
@@ -195,8 +236,8 @@ void ReadTrailer(ObjectReader& trailer, BuildManifest& manifest) {
   format::TPACKAGE_TRAILER& t = manifest.Trailer;
   t.Marker = trailer.Number<std::uint32_t>("Marker", format::kPackageMarker);
   t.Reserved = trailer.Number<std::uint32_t>("Reserved", 0);
-  if (const Json* method = trailer.Find("Method")) {
-    manifest.Method = static_cast<std::uint8_t>(ObjectReader::NumberValue(*method, Child(trailer.Path(), "Method"), 0, 2));
+  if (trailer.Find("Method") != nullptr) {
+    manifest.Method = trailer.Number<std::uint8_t>("Method", 1);
   }
   if (const Json* padding = trailer.Find("Padding")) {
     const std::string path = Child(trailer.Path(), "Padding");
@@ -214,8 +255,7 @@ void ReadTrailer(ObjectReader& trailer, BuildManifest& manifest) {
   for (const auto& e : entries) {
     const Json* value = trailer.Find(e.name);
     if (value == nullptr) continue;
-    ObjectReader entry(*value, Child(trailer.Path(), e.name));
-    entry.Ignore({"Offset", "Length"});
+    ObjectReader entry(*value, Child(trailer.Path(), e.name), vocabulary::TrailerEntryObject());
     // BlockTable.Count is the number of block records; the other counts are never read.
     const std::uint32_t count = entry.Number<std::uint32_t>("Count", 0);
     if (std::string(e.name) != "BlockTable") e.entry->Count = count;
@@ -228,9 +268,6 @@ void ReadHead(ObjectReader& head, format::TCOMPILE_HEAD_DATA& h) {
   h.Reserved = head.Number<std::uint32_t>("Reserved", 0);
   h.Reserved1 = head.Text("Reserved1");
   h.Reserved2 = head.Text("Reserved2");
-  head.Ignore({"InfoCount", "InfoOffset", "InfoBytes", "FilesCount", "FilesOffset", "FilesBytes", "RegCount",
-               "RegOffset", "RegBytes", "ShortcutCount", "ShortcutOffset", "ShortcutBytes", "ComponentCount",
-               "ComponentOffset", "ComponentBytes"});
   if (h.Reserved1.size() > format::kCountedFieldMaxText) {
     throw ManifestError(Child(head.Path(), "Reserved1"), "longer than 255 bytes in GBK");
   }
@@ -297,12 +334,14 @@ std::vector<std::string> ReadPatterns(ObjectReader& entry, const std::string& ke
 // such a package passes every check here and fails on every machine. The rule is setup's own.
 void CheckRecordName(const format::TCOMPILE_FILE_DATA& file, const std::string& path, const std::string& what) {
   const std::string problem = FileRecordNameProblem(file.FileName, file.FileType);
-  if (!problem.empty()) throw ManifestError(path, what + "the installer refuses this record: " + GbkToUtf8(problem));
+  if (!problem.empty()) {
+    throw ManifestError(path, what + "the installer refuses this record: " + GbkToUtf8(problem) + checks::EscapeHint(file.FileName));
+  }
 }
 
 // A folder entry (FolderEntry.h) becomes its records, numbered later like the others.
 void ReadFolderEntry(ObjectReader& entry, const Json& folderText, const std::filesystem::path& base,
-                     BuildManifest& manifest, std::vector<GivenFileNo>& givenFileNos) {
+                     BuildManifest& manifest, std::vector<GivenFileNo>& givenFileNos, std::vector<ManifestNote>& notes) {
   const std::string folderPath = Child(entry.Path(), "Folder");
   FolderEntry folder;
   folder.Folder = LocalPath(folderText, folderPath, base);
@@ -330,12 +369,11 @@ void ReadFolderEntry(ObjectReader& entry, const Json& folderText, const std::fil
     throw ManifestError(folderPath, problem.what());
   }
   for (const std::string& skipped : expansion.Skipped) {
-    manifest.Warnings.push_back(folderPath + ": skipped " + skipped);
+    notes.push_back({false, folderPath, "skipped " + skipped});
   }
   if (folder.FileDate) {
     if (!InstallerCanSetFileDate(*folder.FileDate)) {
-      manifest.Warnings.push_back(Child(entry.Path(), "FileDate") + ": " + DateText(*folder.FileDate) +
-                                  kUnsettableDate);
+      notes.push_back({false, Child(entry.Path(), "FileDate"), DateText(*folder.FileDate) + kUnsettableDate});
     }
   } else {
     // One warning for the whole folder: a tree from a build that stamps every file alike would
@@ -348,23 +386,24 @@ void ReadFolderEntry(ObjectReader& entry, const Json& folderText, const std::fil
       ++unsettable;
     }
     if (first != nullptr) {
-      manifest.Warnings.push_back(folderPath + ": the modification time of " + PathText(first->Source) +
-                                  (unsettable > 1 ? " and " + std::to_string(unsettable - 1) + " more" : "") +
-                                  kUnsettableDate);
+      notes.push_back({false, folderPath,
+                       "the modification time of " + PathText(first->Source) +
+                           (unsettable > 1 ? " and " + std::to_string(unsettable - 1) + " more" : "") + kUnsettableDate});
     }
   }
   for (ExpandedRecord& record : expansion.Records) {
     CheckRecordName(record.Record, folderPath, "the file " + PathText(record.Source) + ": ");
     manifest.Settings.Files.push_back(std::move(record.Record));
     manifest.Sources.push_back(std::move(record.Source));
+    manifest.FilePaths.push_back(entry.Path());
     givenFileNos.push_back({nullptr, {}});
   }
 }
 
 void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManifest& manifest,
-              std::vector<GivenFileNo>& givenFileNos) {
-  if (const Json* folderText = entry.Find("Folder")) {
-    ReadFolderEntry(entry, *folderText, base, manifest, givenFileNos);
+              std::vector<GivenFileNo>& givenFileNos, std::vector<ManifestNote>& notes) {
+  if (&entry.Spec() == &vocabulary::FolderEntryObject()) {
+    ReadFolderEntry(entry, *entry.Find("Folder"), base, manifest, givenFileNos, notes);
     return;
   }
   format::TCOMPILE_FILE_DATA file;
@@ -372,12 +411,22 @@ void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManif
   file.FileName = entry.Text("FileName");
   file.DestDir = entry.Text("DestDir");
   file.OSVersions = entry.Text("OSVersions");
-  file.FileType = entry.Choice("FileType", format::file_type::kFile, {"file", "folder", "support file", "support file in a folder of its own",
-                                               "language pack"});
+  file.FileType = entry.Choice("FileType", format::file_type::kFile);
   file.Flags = entry.Number<std::uint16_t>("Flags", 0);
 
   std::filesystem::path source;
-  if (const Json* value = entry.Find("Source")) source = LocalPath(*value, Child(entry.Path(), "Source"), base);
+  if (const Json* value = entry.Find("Source")) {
+    // A slot `pkgtool new` leaves for a file the author has to provide: reported with the checks
+    // of meaning, which go on without the file.
+    if (value->is_string() && IsPlaceholder(value->get<std::string>())) {
+      notes.push_back({true, Child(entry.Path(), "Source"), PlaceholderProblem(value->get<std::string>())});
+      manifest.Settings.Files.push_back(file);
+      manifest.Sources.push_back({});
+      manifest.FilePaths.push_back(entry.Path());
+      return;
+    }
+    source = LocalPath(*value, Child(entry.Path(), "Source"), base);
+  }
   const bool folder = source.empty();
   if (folder && file.FileType != format::file_type::kFolder) {
     throw ManifestError(Child(entry.Path(), "Source"), "missing: only folders (FileType 1) have no source file");
@@ -417,13 +466,15 @@ void ReadFile(ObjectReader& entry, const std::filesystem::path& base, BuildManif
     file.FileDate = ReadFileDate(*date, Child(entry.Path(), "FileDate"));
   }
   if (file.FileType == format::file_type::kFile && !InstallerCanSetFileDate(file.FileDate)) {
-    manifest.Warnings.push_back(
-        (date != nullptr ? Child(entry.Path(), "FileDate") + ": " + DateText(file.FileDate)
-                         : Child(entry.Path(), "Source") + ": the modification time of " + PathText(source)) +
-        kUnsettableDate);
+    if (date != nullptr) {
+      notes.push_back({false, Child(entry.Path(), "FileDate"), DateText(file.FileDate) + kUnsettableDate});
+    } else {
+      notes.push_back({false, Child(entry.Path(), "Source"), "the modification time of " + PathText(source) + kUnsettableDate});
+    }
   }
   manifest.Settings.Files.push_back(file);
   manifest.Sources.push_back(source);
+  manifest.FilePaths.push_back(entry.Path());
 }
 
 // Gives each file its FileNo: the given one, or else the next number from 1 that no entry uses.
@@ -476,35 +527,27 @@ void CheckUninstallKey(const format::SettingsBlock& settings) {
   }
 }
 
-}  // namespace
 
-BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
-  std::ifstream stream(manifestFile, std::ios::binary);
-  if (!stream) throw ManifestError("", "cannot open the manifest " + PathText(manifestFile));
-  Json document;
-  try {
-    document = Json::parse(stream);
-  } catch (const Json::parse_error& error) {
-    throw ManifestError("", std::string("not valid JSON: ") + error.what());
-  }
+// The reader proper, on a parsed document: the shape of every field, Source files that exist.
+BuildManifest ReadDocument(const Json& document, const std::filesystem::path& manifestFile,
+                           std::vector<ManifestNote>& notes) {
   const std::filesystem::path base = manifestFile.parent_path();
   BuildManifest manifest;
   manifest.Trailer.Marker = format::kPackageMarker;
   format::SettingsBlock& settings = manifest.Settings;
 
-  ObjectReader root(document, "");
-  root.Ignore({"Form", "Blocks"});
+  ObjectReader root(document, "", vocabulary::ManifestObject());
   settings.Head.UninstallKey = root.Text("UninstallKey");
   if (settings.Head.UninstallKey.size() > format::kCountedFieldMaxText) {
     throw ManifestError("/UninstallKey", "longer than 255 bytes");
   }
   if (const Json* head = root.Find("Head")) {
-    ObjectReader reader(*head, "/Head");
+    ObjectReader reader(*head, "/Head", vocabulary::HeadObject());
     ReadHead(reader, settings.Head);
     reader.Finish();
   }
   if (const Json* trailer = root.Find("Trailer")) {
-    ObjectReader reader(*trailer, "/Trailer");
+    ObjectReader reader(*trailer, "/Trailer", vocabulary::TrailerObject());
     ReadTrailer(reader, manifest);
     reader.Finish();
   }
@@ -512,11 +555,10 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
 
   ForEach(root, "Settings", [&](ObjectReader& entry) {
     settings.Infos.push_back({entry.Text("Section"), entry.Text("Key"), entry.Text("Value"),
-                              entry.Choice("Kind", format::info_kind::kGeneral, {"general setting", "page setting", "build setting",
-                                                       "page-list entry"})});
+                              entry.Choice("Kind", format::info_kind::kGeneral)});
   });
   std::vector<GivenFileNo> givenFileNos;
-  ForEach(root, "Files", [&](ObjectReader& entry) { ReadFile(entry, base, manifest, givenFileNos); });
+  ForEach(root, "Files", [&](ObjectReader& entry) { ReadFile(entry, base, manifest, givenFileNos, notes); });
   NumberFiles(settings.Files, givenFileNos);
   ForEach(root, "Registry", [&](ObjectReader& entry) {
     format::TCOMPILE_REG_DATA reg;
@@ -524,8 +566,7 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     reg.ValueName = entry.Text("ValueName");
     reg.ValueData = entry.Text("ValueData");
     reg.Reserved = entry.Text("Reserved");
-    reg.ValueType = entry.Choice("ValueType", format::value_type::kString, {"string", "32-bit number in hexadecimal",
-                                                  "binary as hexadecimal byte pairs"});
+    reg.ValueType = entry.Choice("ValueType", format::value_type::kString);
     settings.Regs.push_back(reg);
   });
   ForEach(root, "Shortcuts", [&](ObjectReader& entry) {
@@ -536,8 +577,7 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     link.Arguments = entry.Text("Arguments");
     link.Description = entry.Text("Description");
     link.IconFile = entry.Text("IconFile");
-    link.Kind = entry.Choice("Kind", format::shortcut_kind::kLink, {"link to a program", "Internet shortcut",
-                                         "link made only when Target is not empty"});
+    link.Kind = entry.Choice("Kind", format::shortcut_kind::kLink);
     settings.Shortcuts.push_back(link);
   });
   ForEach(root, "Components", [&](ObjectReader& entry) {
@@ -549,12 +589,12 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     component.CheckValue = entry.Text("CheckValue");
     component.Reserved2 = entry.Text("Reserved2");
     component.Reserved3 = entry.Text("Reserved3");
-    component.RunPhase = entry.Choice("RunPhase", 0, {"before the files are copied", "after"});
+    component.RunPhase = entry.Choice("RunPhase", 0);
     component.Size = entry.Number<std::int32_t>("Size", 0);
     settings.Components.push_back(component);
   });
   if (const Json* modules = root.Find("Modules")) {
-    ObjectReader reader(*modules, "/Modules");
+    ObjectReader reader(*modules, "/Modules", vocabulary::ModulesObject());
     manifest.Decompressor = ModulePath(reader, "Decompressor", base);
     manifest.CodecLibrary = ModulePath(reader, "CodecLibrary", base);
     manifest.Player = ModulePath(reader, "Player", base);
@@ -562,7 +602,7 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     reader.Finish();
   }
   if (const Json* installer = root.Find("Installer")) {
-    ObjectReader reader(*installer, "/Installer");
+    ObjectReader reader(*installer, "/Installer", vocabulary::InstallerObject());
     manifest.Installer = ReadInstaller(reader, base);
     reader.Finish();
     try {
@@ -572,7 +612,148 @@ BuildManifest LoadManifest(const std::filesystem::path& manifestFile) {
     }
   }
   CheckUninstallKey(settings);
+  root.Text("$schema");  // for editors: only its type is checked
   root.Finish();
+  return manifest;
+}
+
+// The manifest's text, which must be UTF-8 (a byte-order mark is dropped). Throws ManifestError
+// with `badOffset` set to the byte it stumbled on.
+std::string ManifestText(const std::string& bytes, std::size_t& badOffset) {
+  std::size_t markLength = 0;
+  const ByteOrderMark mark = ByteOrderMarkOf(bytes, markLength);
+  badOffset = 0;
+  if (mark != ByteOrderMark::None && mark != ByteOrderMark::Utf8) {
+    throw ManifestError("", "the manifest is " + ByteOrderMarkName(mark) + " text: save it as UTF-8");
+  }
+  const std::string text = bytes.substr(markLength);
+  EncodingSniffer sniffer;
+  sniffer.Add(text);
+  sniffer.Finish();
+  if (sniffer.Utf8() && !(sniffer.LooksLikeUtf16() && !text.empty())) return text;
+  if (sniffer.LooksLikeUtf16()) {
+    throw ManifestError("", "the manifest looks like UTF-16 text (without a byte-order mark): save it as UTF-8");
+  }
+  badOffset = static_cast<std::size_t>(sniffer.FirstBadUtf8());
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[badOffset]));
+  badOffset += markLength;
+  if (sniffer.Gbk()) {
+    throw ManifestError("", std::string("the manifest is not UTF-8: it looks like GBK (code page 936) text; save it as "
+                                        "UTF-8 (the byte ") + byte + " here starts no UTF-8 character)");
+  }
+  throw ManifestError("", std::string("the manifest is not UTF-8 (the byte ") + byte +
+                              " here is not part of a UTF-8 character): save it as UTF-8");
+}
+
+// Where a finding lies: "app.json:12:5".
+class ManifestPlace {
+ public:
+  ManifestPlace(std::string shown, const JsonPositions* positions) : shown_(std::move(shown)), positions_(positions) {}
+
+  std::string Of(const std::string& pointer, bool atName = false) const { return At(Position(pointer, atName)); }
+
+  TextPosition Position(const std::string& pointer, bool atName = false) const {
+    if (positions_ == nullptr) return {};
+    return atName ? positions_->NameOf(pointer) : positions_->Of(pointer);
+  }
+
+  std::string At(TextPosition at) const {
+    return shown_ + ":" + std::to_string(at.Line) + ":" + std::to_string(at.Column);
+  }
+
+ private:
+  std::string shown_;
+  const JsonPositions* positions_;
+};
+
+std::string NoteLine(const ManifestPlace& place, const ManifestNote& note, bool asError) {
+  return place.Of(note.Path) + ": " + (asError ? "" : "warning: ") + (note.Path.empty() ? "/" : note.Path) + ": " +
+         note.Message;
+}
+
+}  // namespace
+
+ManifestError::ManifestError(std::vector<std::string> lines, std::vector<std::string> warnings)
+    : std::runtime_error([&] {
+        std::string text;
+        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+        return text;
+      }()),
+      Lines(std::move(lines)),
+      Warnings(std::move(warnings)) {
+  if (!Lines.empty()) Problem = Lines.front();
+}
+
+namespace {
+
+// A manifest refused for one reason that is not about a field.
+ManifestError Rejected(const std::string& line) { return ManifestError(std::vector<std::string>{line}, {}); }
+
+}  // namespace
+
+BuildManifest LoadManifest(const std::filesystem::path& manifestFile, const ManifestOptions& options) {
+  const std::string shown = PathText(manifestFile);
+  std::string bytes;
+  {
+    std::ifstream stream(manifestFile, std::ios::binary);
+    std::error_code error;
+    if (!stream || std::filesystem::is_directory(manifestFile, error)) {
+      throw Rejected(shown + ": cannot open the manifest");
+    }
+    bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    if (stream.bad()) throw Rejected(shown + ": cannot read the manifest");
+  }
+  const ManifestPlace unplaced(shown, nullptr);
+  std::size_t badOffset = 0;
+  std::string text;
+  try {
+    text = ManifestText(bytes, badOffset);
+  } catch (const ManifestError& error) {
+    throw Rejected(ManifestPlace(shown, nullptr).At(PositionAt(bytes, badOffset)) + ": " + error.Problem);
+  }
+  JsonPositions positions;
+  try {
+    positions = JsonPositions::Scan(text);
+  } catch (const JsonSyntaxError& error) {
+    throw Rejected(unplaced.At(error.At) + ": not valid JSON: " + error.what());
+  }
+  const ManifestPlace place(shown, &positions);
+  Json document;
+  try {
+    document = Json::parse(text);
+  } catch (const Json::exception& error) {
+    // The scan above takes in no more than the parser: this is text the two read differently.
+    throw Rejected(unplaced.At(PositionAt(text, 0)) + ": not valid JSON: " + error.what());
+  }
+
+  std::vector<ManifestNote> notes;
+  std::vector<std::string> errors, warnings;
+  // In the order of the file, as a compiler lists its messages.
+  const auto sort = [&](bool strict) {
+    std::stable_sort(notes.begin(), notes.end(), [&](const ManifestNote& a, const ManifestNote& b) {
+      const TextPosition x = place.Position(a.Path), y = place.Position(b.Path);
+      return x.Line != y.Line ? x.Line < y.Line : x.Column < y.Column;
+    });
+    for (const ManifestNote& note : notes) {
+      const bool error = note.Error || strict;
+      (error ? errors : warnings).push_back(NoteLine(place, note, error));
+    }
+  };
+  BuildManifest manifest;
+  try {
+    manifest = ReadDocument(document, manifestFile, notes);
+  } catch (const ManifestError& error) {
+    // The shape stops the reading at its first error; what was found before it comes along.
+    sort(false);
+    errors.insert(errors.begin(), place.Of(error.Path, error.AtName) + ": " + (error.Path.empty() ? "/" : error.Path) +
+                                      ": " + error.Problem);
+    throw ManifestError(errors, warnings);
+  }
+  CheckManifest(manifest, notes);
+  sort(options.Strict);
+  if (!errors.empty()) throw ManifestError(errors, warnings);
+  manifest.Warnings = warnings;
   return manifest;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The build manifest: a JSON description of a package, using the record and field names of the
-// package format. All text is UTF-8 and is stored as GBK.
+// package format. All text is UTF-8 and is stored as GBK. The vocabulary (ManifestVocabulary.h)
+// describes every object and field below; the reader takes them from there.
 //
 // {
+//   "$schema":    "manifest.schema.json"                   for editors; ignored
 //   "UninstallKey": "0C2A1F7E-...",                       the settings head's UninstallKey
 //   "Settings":   [{"Section", "Key", "Value", "Kind"}],
 //   "Files":      [{"FileName", "DestDir", "OSVersions", "FileType", "Flags", "FileDate",
@@ -47,12 +49,27 @@
 
 namespace pkgtool {
 
-// A manifest that cannot be used. `Path` is the JSON pointer of the culprit ("/Files/3/Source").
+// A manifest that cannot be used. Thrown inside the reader with `Path`, the JSON pointer of the
+// culprit ("/Files/3/Source"), and `Problem`; LoadManifest throws it again with every error it
+// found in `Lines`, each "FILE:LINE:COLUMN: POINTER: PROBLEM", and what() is those lines.
 class ManifestError : public std::runtime_error {
  public:
   ManifestError(const std::string& path, const std::string& problem)
-      : std::runtime_error((path.empty() ? "/" : path) + ": " + problem), Path(path) {}
+      : std::runtime_error((path.empty() ? "/" : path) + ": " + problem), Path(path), Problem(problem) {}
+  ManifestError(std::vector<std::string> lines, std::vector<std::string> warnings);
   std::string Path;
+  std::string Problem;
+  bool AtName = false;                // about the field itself (unknown), not its value
+  std::vector<std::string> Lines;     // the errors, located
+  std::vector<std::string> Warnings;  // the warnings found with them, located
+};
+
+// One finding of the checks of meaning: an error where the package cannot install as written, a
+// warning where it may be meant.
+struct ManifestNote {
+  bool Error = true;
+  std::string Path;     // JSON pointer
+  std::string Message;  // UTF-8
 };
 
 struct BuildManifest {
@@ -64,15 +81,22 @@ struct BuildManifest {
   format::TPACKAGE_TRAILER Trailer;  // Marker, Reserved, Padding and the unread Count fields
   std::optional<std::uint8_t> Method;
   format::Bytes LeadIn = format::Bytes(format::kLeadInSize, 0);
-  // What was left out and why (links inside folder entries), for the user to see.
+  // The JSON pointer of the element of "Files" each record of Settings.Files came from (a folder
+  // entry gives many records).
+  std::vector<std::string> FilePaths;
+  // What may not be what the author meant, located ("app.json:4:7: warning: /Files/0/...").
   std::vector<std::string> Warnings;
   std::optional<InstallerInfo> Installer;
 };
 
-// Reads and checks a manifest; the Source files must exist. Refuses what the installer could not
-// install: a FileType, ValueType, Kind or RunPhase outside its defined values, a file without a
-// name part in FileName, and with the uninstaller enabled an UninstallKey that is empty or holds
-// a backslash. A FileDate the installer cannot set gives a warning. Throws ManifestError.
-BuildManifest LoadManifest(const std::filesystem::path& manifestFile);
+struct ManifestOptions {
+  bool Strict = false;  // warnings count as errors (for CI)
+};
 
+// Reads and checks a manifest (UTF-8 JSON); the Source files must exist. Refuses what the
+// installer could not install as written, with every error found: the shape (unknown fields,
+// values outside their types, a FileType, ValueType, Kind or RunPhase outside its defined values,
+// a file without a name part) and the meaning (ManifestChecks.h). What may be meant is a warning.
+// Throws ManifestError with each error located by file, line and column.
+BuildManifest LoadManifest(const std::filesystem::path& manifestFile, const ManifestOptions& options = {});
 }  // namespace pkgtool

@@ -382,8 +382,19 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
 
   std::unique_ptr<TemporaryOutput> package;
   std::unique_ptr<TemporaryOutput> stubCopy;
+  // A mistyped folder is not made silently: it is asked for.
+  const auto needFolder = [&](const std::filesystem::path& folder) {
+    std::error_code error;
+    if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
+    if (!options.MakeDirs) {
+      throw IoError("the folder " + PathText(folder) + " does not exist: make it, or pass --make-dirs to have pkgtool make it");
+    }
+    std::filesystem::create_directories(folder);
+  };
+  // The disc form's folder itself is made, as a folder to fill; never the folders above it.
+  needFolder(options.Output.parent_path());
   if (options.Disc) {
-    std::filesystem::create_directories(options.Output);
+    std::filesystem::create_directory(options.Output);
     package = std::make_unique<TemporaryOutput>(options.Output / format::kDiscPackageName);
     if (options.Stub) {
       stubCopy = std::make_unique<TemporaryOutput>(options.Output / options.Stub->filename());
@@ -397,7 +408,6 @@ BuildReport Build(const BuildManifest& manifest, const BuildOptions& options) {
     package = std::make_unique<TemporaryOutput>(std::filesystem::path(options.Output) += ".package");
     package->Write(format::ByteView(manifest.LeadIn));
   } else {
-    if (options.Output.has_parent_path()) std::filesystem::create_directories(options.Output.parent_path());
     package = std::make_unique<TemporaryOutput>(options.Output);
     if (options.Stub) WriteStub(manifest, options, nullptr, *package);
     package->Write(format::ByteView(manifest.LeadIn));

@@ -43,6 +43,7 @@ struct BuildOptions {
   std::optional<Machine> ModulesMachine;   // the machine they are for; default: the stub's
   unsigned Threads = 0;                    // 0: DefaultThreadCount (ThreadBudget.h)
   bool Quiet = false;                      // no progress line and no summary
+  bool MakeDirs = false;                   // make the folders OUTPUT lies in when they are missing
   std::function<void(const BuildProgress&)> Progress;  // called on the building thread
 };
 
@@ -61,6 +62,8 @@ class BuildLimitError : public std::runtime_error {
 
 // Throws ManifestError, IoError, format::FormatError, BuildLimitError or Interrupted. A disc
 // build removes data volumes numbered above its last one that an older build left in the folder.
+// Without MakeDirs, a missing folder for OUTPUT is an IoError (the disc form makes OUTPUT itself,
+// but not the folders above it).
 BuildReport BuildPackage(const BuildManifest& manifest, const BuildOptions& options);
 
 }  // namespace pkgtool

@@ -4,12 +4,27 @@
 #include "StubResources.h"
 #include "XzCodec.h"
 #include "format/FormatError.h"
+#include "format/LittleEndian.h"
 #include "format/PackageLayout.h"
 #include "text/GbkText.h"
 
 namespace pkgtool {
 
 namespace {
+
+bool EndsInPackageMarker(format::ByteSource& stream) {
+  if (stream.Size() < format::kTrailerSize) return false;
+  std::uint8_t marker[4];
+  stream.ReadAt(stream.Size() - format::kTrailerSize, marker, sizeof marker);
+  return format::LoadU32(marker) == format::kPackageMarker;
+}
+
+std::string NoPackageText(const std::filesystem::path& path, format::ByteSource& stream) {
+  std::uint8_t start[2] = {};
+  if (stream.Size() >= 2) stream.ReadAt(0, start, 2);
+  const bool program = start[0] == 'M' && start[1] == 'Z';
+  return PathText(path) + (program ? " is a program that holds no package" : " holds no package");
+}
 
 bool IsDiscPackageName(const std::filesystem::path& path) {
   return gbk::EqualsIgnoreAsciiCase(PathText(path.filename()), format::kDiscPackageName);
@@ -32,8 +47,16 @@ OpenedPackage::OpenedPackage(const std::filesystem::path& path)
       stream_ = std::make_unique<format::PrefixSource>(std::move(stream_), end);
     }
   }
-  std::optional<format::PackageInfo> info = format::ReadPackage(*stream_);
-  if (!info) throw format::FormatError(PathText(path) + " holds no package (the trailer's Marker is 0)");
+  std::optional<format::PackageInfo> info;
+  try {
+    info = format::ReadPackage(*stream_);
+  } catch (const format::FormatError& error) {
+    // A trailer with the Marker this format writes belongs to a package, damaged as it may be;
+    // anything else that does not read as one is some other file.
+    if (!EndsInPackageMarker(*stream_)) throw NotAPackage(NoPackageText(path, *stream_));
+    throw;
+  }
+  if (!info) throw NotAPackage(NoPackageText(path, *stream_) + " (the trailer's Marker is 0)");
   info_ = std::move(*info);
   settings_ = format::ParseSettingsBlock(format::ByteView(info_.Settings));
   reader_ = std::make_unique<format::ChunkReader>(info_.Trailer.Method, MakeModulePayloadDecoder(PrimerOf(info_.Decompressor)));

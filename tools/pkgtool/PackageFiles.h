@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include "HostFiles.h"
 #include "format/ChunkStream.h"
@@ -17,10 +18,17 @@
 
 namespace pkgtool {
 
+// A file that holds no package at all (none at its end, none in a "MEDIA" resource), told apart
+// from a damaged package: its trailer does not carry the Marker packages of this format hold.
+class NotAPackage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class OpenedPackage {
  public:
-  // Reads trailer, information block and settings. Throws IoError, or format::FormatError for
-  // a damaged package or one whose Marker says there is none.
+  // Reads trailer, information block and settings. Throws IoError, NotAPackage, or
+  // format::FormatError for a damaged package.
   explicit OpenedPackage(const std::filesystem::path& path);
 
   bool Disc() const { return disc_; }

@@ -6,9 +6,12 @@
 #include <random>
 
 #include "FolderEntry.h"
+#include "ManifestChecks.h"
+#include "ManifestVocabulary.h"
 #include "GbkConversion.h"
 #include "HostFiles.h"
 #include "format/SettingsBlock.h"
+#include "text/CommaList.h"
 #include "text/GbkText.h"
 
 namespace pkgtool {
@@ -18,6 +21,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const char kInstallFolder[] = "操作系统\\默认安装文件夹";
+const char kLicenceName[] = "licence.txt";
+const char kReadmeName[] = "readme.txt";
+
+std::string Placeholder(const std::string& what) { return vocabulary::kPlaceholderMark + (" " + what); }
 
 Json Setting(const char* section, const char* key, const std::string& value, format::info_kind::InfoKind kind) {
   return Json{{"Section", section}, {"Key", key}, {"Value", value}, {"Kind", kind}};
@@ -36,6 +43,21 @@ std::string ForwardSlashText(const std::filesystem::path& path) {
     text += piece;
   }
   return text;
+}
+
+// How the manifest names a file of the build machine: relative to its own folder when the two
+// share more than the root, else by its full path (a URI for "$schema", which editors read so).
+std::string ReferenceFrom(const std::filesystem::path& manifestFolder, const std::filesystem::path& file, bool uri = false) {
+  const std::filesystem::path absolute = std::filesystem::absolute(file).lexically_normal();
+  const std::filesystem::path folder = manifestFolder.lexically_normal();
+  auto a = absolute.begin(), b = folder.begin();
+  std::size_t shared = 0;
+  for (; a != absolute.end() && b != folder.end() && *a == *b; ++a, ++b) ++shared;
+  const std::size_t rootParts = std::distance(absolute.root_path().begin(), absolute.root_path().end());
+  if (shared > rootParts) return ForwardSlashText(absolute.lexically_proximate(folder));
+  const std::string text = ForwardSlashText(absolute);
+  if (!uri) return text;
+  return std::string("file://") + (text.front() == '/' ? "" : "/") + text;
 }
 
 bool IsProgramName(const std::string& name) {
@@ -136,40 +158,77 @@ StarterReport WriteStarterManifest(const StarterOptions& options) {
   if (relative.empty()) relative = ".";
 
   const std::string& name = report.ProductName;
+  const std::string programTarget = report.MainProgram.empty() ? std::string() : folderName + "\\" + report.MainProgram;
   Json manifest;
+  if (options.Schema) manifest["$schema"] = ReferenceFrom(manifestFolder, *options.Schema, true);
   manifest["UninstallKey"] = NewUninstallKey();
   Json settings = Json::array({
       Setting("", "产品名称", name, format::info_kind::kGeneral),
       Setting("", "产品版本号", "1.0", format::info_kind::kGeneral),
       Setting("", "作者名称", name, format::info_kind::kGeneral),
-      Setting("", "作者网站", "", format::info_kind::kGeneral),
-      Setting("安装文件夹", "默认安装路径", "%PROGRAMFILES%\\%产品名称%", format::info_kind::kPage),
-      Setting("开始菜单文件夹", "默认文件夹名", "%产品名称%", format::info_kind::kPage),
-      Setting("附加任务", "创建桌面快捷方式", "是", format::info_kind::kPage),
-      Setting("Compile", "卸载程序", "启用", format::info_kind::kBuild),
-      Setting("Compile", "卸载程序名称", "卸载 %产品名称%", format::info_kind::kBuild),
-      Setting("Compile", "卸载程序存放位置", kInstallFolder, format::info_kind::kBuild),
-      Setting("Compile", "卸载程序快捷方式存放位置", "开始菜单", format::info_kind::kBuild),
+      Setting("", "作者网站", options.Wizard ? Placeholder("the publisher's web site, such as https://www.example.com/") : "",
+              format::info_kind::kGeneral),
   });
   if (options.Wizard) {
-    for (const char* page : {"欢迎页面", "开始菜单文件夹", "安装文件夹", "附加任务", "确认安装", "安装进程", "安装结束"}) {
+    settings.push_back(Setting("欢迎页面", "公司名称", name, format::info_kind::kPage));
+    settings.push_back(Setting("欢迎页面", "网址链接", Placeholder("the web link the welcome page shows, such as https://www.example.com/"),
+                               format::info_kind::kPage));
+    settings.push_back(Setting("安装协议", "协议文件", kLicenceName, format::info_kind::kPage));
+    settings.push_back(Setting("软件使用说明", "说明文件", kReadmeName, format::info_kind::kPage));
+    settings.push_back(Setting("开始菜单文件夹", "默认文件夹名", "%产品名称%", format::info_kind::kPage));
+    settings.push_back(Setting("开始菜单文件夹", "允许用户修改文件夹名称", "是", format::info_kind::kPage));
+    settings.push_back(Setting("开始菜单文件夹", "显示用户设置选项", "是", format::info_kind::kPage));
+    settings.push_back(Setting("安装文件夹", "默认安装路径", "%PROGRAMFILES%\\%产品名称%", format::info_kind::kPage));
+    settings.push_back(Setting("安装文件夹", "允许用户修改安装路径", "是", format::info_kind::kPage));
+  } else {
+    settings.push_back(Setting("安装文件夹", "默认安装路径", "%PROGRAMFILES%\\%产品名称%", format::info_kind::kPage));
+    settings.push_back(Setting("开始菜单文件夹", "默认文件夹名", "%产品名称%", format::info_kind::kPage));
+  }
+  settings.push_back(Setting("附加任务", "创建桌面快捷方式", "是", format::info_kind::kPage));
+  if (options.Wizard && !programTarget.empty()) {
+    settings.push_back(Setting("安装结束", "启动应用程序", WriteCommaList({"运行 " + name, programTarget}), format::info_kind::kPage));
+  }
+  settings.push_back(Setting("Compile", "卸载程序", "启用", format::info_kind::kBuild));
+  settings.push_back(Setting("Compile", "卸载程序名称", "卸载 %产品名称%", format::info_kind::kBuild));
+  settings.push_back(Setting("Compile", "卸载程序存放位置", kInstallFolder, format::info_kind::kBuild));
+  settings.push_back(Setting("Compile", "卸载程序快捷方式存放位置", "开始菜单", format::info_kind::kBuild));
+  if (options.LanguagePack) {
+    settings.push_back(Setting("Compile", "多语言包", "中文简体," + options.Language, format::info_kind::kBuild));
+  }
+  if (options.Wizard) {
+    for (const char* page : {"欢迎页面", "安装协议", "软件使用说明", "开始菜单文件夹", "安装文件夹", "附加任务", "确认安装", "安装进程",
+                             "安装结束"}) {
       settings.push_back(Json{{"Section", page}, {"Key", ""}, {"Value", ""}, {"Kind", format::info_kind::kPageList}});
     }
   }
   manifest["Settings"] = settings;
-  manifest["Files"] = Json::array({Json{{"Folder", ForwardSlashText(relative)},
-                                        {"FileName", folderName},
-                                        {"DestDir", kInstallFolder},
-                                        {"Exclude", Json::array()}}});
+  Json files = Json::array({Json{{"Folder", ForwardSlashText(relative)},
+                                 {"FileName", folderName},
+                                 {"DestDir", kInstallFolder},
+                                 {"Flags", format::CFF_OVERWRITE},
+                                 {"Exclude", Json::array()}}});
+  if (options.Wizard) {
+    files.push_back(Json{{"FileName", kLicenceName}, {"FileType", format::file_type::kSupport},
+                         {"Source", Placeholder("your licence agreement (.txt, .rtf or .htm; a .txt in GBK, or in UTF-8 with BOM)")}});
+    files.push_back(Json{{"FileName", kReadmeName}, {"FileType", format::file_type::kSupport},
+                         {"Source", Placeholder("your readme (.txt, .rtf or .htm)")}});
+  }
+  if (options.LanguagePack) {
+    files.push_back(Json{{"FileName", PathText(options.LanguagePack->filename())},
+                         {"FileType", format::file_type::kLanguagePack},
+                         {"Source", ReferenceFrom(manifestFolder, *options.LanguagePack)}});
+  }
+  manifest["Files"] = files;
   Json shortcuts = Json::array();
-  if (!report.MainProgram.empty()) {
+  if (!programTarget.empty()) {
     // The target is the program's FileName in the folder entry's records, which the installer
     // turns into the installed path.
-    const std::string target = folderName + "\\" + report.MainProgram;
-    shortcuts.push_back(Json{{"Location", "开始菜单"}, {"Name", name}, {"Target", target}, {"Kind", format::shortcut_kind::kLink}});
-    shortcuts.push_back(Json{{"Location", "桌面"}, {"Name", name}, {"Target", target}, {"Kind", format::shortcut_kind::kLink}});
+    shortcuts.push_back(Json{{"Location", "开始菜单"}, {"Name", name}, {"Target", programTarget}, {"Kind", format::shortcut_kind::kLink}});
+    shortcuts.push_back(Json{{"Location", "桌面"}, {"Name", name}, {"Target", programTarget}, {"Kind", format::shortcut_kind::kLink}});
   }
   manifest["Shortcuts"] = shortcuts;
+  for (const Json& setting : settings) report.Placeholders += IsPlaceholder(setting["Value"].get<std::string>()) ? 1 : 0;
+  for (const Json& file : files) report.Placeholders += file.contains("Source") && IsPlaceholder(file["Source"].get<std::string>());
 
   const std::string text = Format(manifest);
   TemporaryOutput output(options.Output);

@@ -23,13 +23,20 @@ struct CommandText {
 
 const CommandText kCommands[] = {
     {"new",
-     "usage: pkgtool new FOLDER -o MANIFEST [--name NAME] [--wizard]\n"
+     "usage: pkgtool new FOLDER -o MANIFEST [--name NAME] [--wizard] [--language en]\n"
      "  Writes a starter manifest for the application in FOLDER: product name (NAME, else the\n"
      "  folder's name), version, publisher, install folder under Program Files, start-menu folder,\n"
      "  uninstaller with its entry, start-menu and desktop shortcuts to the program (the only or the\n"
-     "  first .exe at the top of FOLDER), and a folder entry that packs all of FOLDER.\n"
-     "  The installer installs silently; --wizard lists the usual wizard pages. An existing\n"
-     "  MANIFEST is never overwritten. It builds as it is: pkgtool build MANIFEST -o app-setup.exe\n"},
+     "  first .exe at the top of FOLDER), and a folder entry that packs all of FOLDER, its files\n"
+     "  replacing older copies. \"$schema\" names the kit's manifest.schema.json for editors.\n"
+     "  Without --wizard the installer installs silently, and the manifest builds as it is:\n"
+     "    pkgtool build MANIFEST -o app-setup.exe\n"
+     "  --wizard lists the usual pages (welcome, licence, readme, start-menu folder, install\n"
+     "  folder, tasks, ready, progress, finish) with folders the user may change; the publisher's\n"
+     "  site and the licence and readme files are left as values beginning with \"TODO:\", which\n"
+     "  pkgtool build reports until they are filled in or removed.\n"
+     "  --language en adds the kit's English language pack: the installer asks for 中文简体 or English.\n"
+     "  An existing MANIFEST is never overwritten.\n"},
     {"build",
      "usage: pkgtool build MANIFEST -o OUTPUT [options]\n"
      "  -o OUTPUT               the installer to write; with --disc, a folder\n"
@@ -49,7 +56,12 @@ const CommandText kCommands[] = {
      "                          units). Volumes of an older build numbered above the last are removed\n"
      "  --threads N             compression threads, 1 to 64 (default: one per processor, fewer when\n"
      "                          free memory is short)\n"
-     "  --quiet                 no progress line and no summary\n"},
+     "  --quiet                 no progress line and no summary\n"
+     "  --strict                warnings about the manifest count as errors (for CI)\n"
+     "  --make-dirs             make the folders OUTPUT lies in when they are missing\n"
+     "  OUTPUT is never one of the build's inputs (the manifest, a file it packs, the stub).\n"
+     "  The manifest is checked whole before anything is written: every error and warning is\n"
+     "  listed as FILE:LINE:COLUMN: /JSON/POINTER: message (MANIFEST.md in the kit lists every field).\n"},
     {"dump",
      "usage: pkgtool dump PACKAGE\n"
      "  Prints the package as JSON with the manifest's field names (UTF-8); given a \"Source\" for\n"
@@ -85,7 +97,7 @@ std::string VersionText() {
 const char* ToolUsage() {
   static const std::string text = std::string(
                                       "usage: pkgtool COMMAND [ARGUMENTS]\n"
-                                      "  new FOLDER -o MANIFEST [--name NAME]   a starter manifest for the application in FOLDER\n"
+                                      "  new FOLDER -o MANIFEST [--wizard]      a starter manifest for the application in FOLDER\n"
                                       "  build MANIFEST -o OUTPUT [options]     an installer from a manifest\n"
                                       "  dump PACKAGE                           the package as JSON (manifest field names)\n"
                                       "  extract PACKAGE DIR                    each file as DIR/<FileNo>_<name>\n"

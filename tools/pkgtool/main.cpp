@@ -16,6 +16,8 @@
 #include "InterruptCleanup.h"
 #include "KitParts.h"
 #include "Manifest.h"
+#include "OutputSafety.h"
+#include "PackageFiles.h"
 #include "PackageBuilder.h"
 #include "ProgressLine.h"
 #include "StarterManifest.h"
@@ -29,7 +31,7 @@ namespace {
 // Exit codes; a number is never reused for another meaning.
 enum ExitCode : int {
   kOk = 0,
-  kDamagedPackage = 1,  // dump/extract/verify: the package is damaged or holds none
+  kDamagedPackage = 1,  // dump/extract/verify: the package is damaged, or the file is none
   kUsage = 2,           // the command line is wrong
   kManifestError = 3,   // build: the manifest cannot be used
   kFileError = 4,       // a file cannot be read or written
@@ -130,6 +132,7 @@ void ChooseWindowsParts(const pkgtool::BuildManifest& manifest, std::optional<pk
 int Build(const std::vector<std::string>& args) {
   const std::string command = "build";
   pkgtool::BuildOptions options;
+  pkgtool::ManifestOptions checks;
   std::string manifestPath;
   std::optional<pkgtool::Target> target;
   bool noStub = false;
@@ -170,6 +173,10 @@ int Build(const std::vector<std::string>& args) {
           static_cast<unsigned>(ParseUnsigned(value(), "--threads", "a thread count", 1, pkgtool::kMaxThreads, false));
     } else if (arg == "--quiet") {
       options.Quiet = true;
+    } else if (arg == "--strict") {
+      checks.Strict = true;
+    } else if (arg == "--make-dirs") {
+      options.MakeDirs = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw UsageError{"unknown option " + arg, command};
     } else if (manifestPath.empty()) {
@@ -184,9 +191,11 @@ int Build(const std::vector<std::string>& args) {
   if (options.Resource && (options.Disc || noStub)) {
     throw UsageError{"--resource cannot go with --disc or --no-stub: the package goes into the stub", command};
   }
-  const pkgtool::BuildManifest manifest = pkgtool::LoadManifest(pkgtool::PathFromText(manifestPath));
-  for (const std::string& warning : manifest.Warnings) std::cerr << "pkgtool: warning: " << warning << "\n";
+  const std::filesystem::path manifestFile = pkgtool::PathFromText(manifestPath);
+  const pkgtool::BuildManifest manifest = pkgtool::LoadManifest(manifestFile, checks);
+  for (const std::string& warning : manifest.Warnings) std::cerr << warning << "\n";
   ChooseWindowsParts(manifest, target, noStub, options);
+  pkgtool::CheckOutputsAgainstInputs(manifestFile, manifest, options);
   pkgtool::BuildReport report;
   {
     // On a terminal only: in a file or pipe the line would be noise.
@@ -226,6 +235,10 @@ int New(const std::vector<std::string>& args) {
       options.Name = value();
     } else if (arg == "--wizard") {
       options.Wizard = true;
+    } else if (arg == "--language") {
+      const std::string& code = value();
+      if (code != "en") throw UsageError{"--language: the kit has a language pack for en (English) only, not \"" + code + "\"", command};
+      options.Language = "English";
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw UsageError{"unknown option " + arg, command};
     } else if (options.Folder.empty()) {
@@ -235,6 +248,16 @@ int New(const std::vector<std::string>& args) {
     }
   }
   if (options.Folder.empty() || options.Output.empty()) throw UsageError{"new needs FOLDER and -o MANIFEST", command};
+  const std::filesystem::path toolFolder = pkgtool::OwnProgramFile().parent_path();
+  options.Schema = pkgtool::FindKitFile(toolFolder, "manifest.schema.json");
+  if (!options.Language.empty()) {
+    const std::filesystem::path pack = std::filesystem::path("languages") / (options.Language + ".ini");
+    options.LanguagePack = pkgtool::FindKitFile(toolFolder, pack);
+    if (!options.LanguagePack) {
+      throw pkgtool::IoError("the language pack " + pkgtool::PathText(pack) + " is not beside pkgtool (in its kit, or its "
+                             "build tree's folder)");
+    }
+  }
   pkgtool::StarterReport report;
   try {
     report = pkgtool::WriteStarterManifest(options);
@@ -245,6 +268,9 @@ int New(const std::vector<std::string>& args) {
   std::cout << "wrote " << pkgtool::PathText(options.Output) << " for \"" << report.ProductName << "\": " << report.Files
             << " files in " << report.Folders << " sub-folders"
             << (report.MainProgram.empty() ? std::string() : ", shortcuts to " + report.MainProgram) << "\n"
+            << (report.Placeholders == 0 ? std::string()
+                                         : "fill in the " + std::to_string(report.Placeholders) +
+                                               " values that begin with \"TODO:\" (or remove their entries), then\n")
             << "next: pkgtool build " << pkgtool::PathText(options.Output) << " -o "
             << pkgtool::PathText(options.Output.stem()) << "-setup.exe\n";
   return kOk;
@@ -312,6 +338,9 @@ int main(int argc, char** argv) {
     const char* usage = pkgtool::CommandUsage(error.command);
     std::cerr << "pkgtool: " << error.message << "\n" << (usage != nullptr ? usage : pkgtool::ToolUsage());
     return kUsage;
+  } catch (const pkgtool::OutputConflict& error) {
+    std::cerr << "pkgtool: " << error.what() << "\n";
+    return kUsage;
   } catch (const CannotBuild& error) {
     std::cerr << "pkgtool: cannot build the package: " << error.message << "\n";
     return kCannotBuild;
@@ -325,8 +354,15 @@ int main(int argc, char** argv) {
     std::cerr << "pkgtool: out of memory (a build with fewer --threads needs less)\n";
     return kCannotBuild;
   } catch (const pkgtool::ManifestError& error) {
-    std::cerr << "pkgtool: manifest error at " << error.what() << "\n";
+    for (const std::string& warning : error.Warnings) std::cerr << warning << "\n";
+    for (const std::string& line : error.Lines) std::cerr << line << "\n";
+    if (error.Lines.empty()) std::cerr << "pkgtool: manifest error at " << error.what() << "\n";
+    std::cerr << "pkgtool: " << error.Lines.size() << (error.Lines.size() == 1 ? " error" : " errors")
+              << " in the manifest; nothing was built\n";
     return kManifestError;
+  } catch (const pkgtool::NotAPackage& error) {
+    std::cerr << "pkgtool: not a package: " << error.what() << "\n";
+    return kDamagedPackage;
   } catch (const format::FormatError& error) {
     std::cerr << "pkgtool: damaged package: " << error.what() << "\n";
     return kDamagedPackage;

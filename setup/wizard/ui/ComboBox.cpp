@@ -19,8 +19,13 @@ void TComboBox::FitDropDownHeight() {
   // The window's height covers the closed box and the open list together.
   LRESULT itemHeight = SendMessageW(Handle(), CB_GETITEMHEIGHT, 0, 0);
   int listHeight = (itemHeight > 0 ? static_cast<int>(itemHeight) : 16) * kDropDownCount + 2;
-  TBounds area = ScaleDesign(FBounds);
+  TBounds area = ScaleDesign(FBounds, Dpi());
   SetWindowPos(Handle(), nullptr, 0, 0, area.Width, area.Height + listHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TComboBox::DpiChanged() {
+  TWinControl::DpiChanged();
+  FitDropDownHeight();
 }
 
 void TComboBox::AddItem(const std::string& item) {

@@ -24,6 +24,7 @@ class TComboBox : public TWinControl {
   void SetItemIndex(int index);
   // The selected item; empty when nothing is selected.
   std::string Text() const override;
+  void DpiChanged() override;
 
   // Raised when the user selects another item.
   std::function<void()> OnChange;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "wizard/ui/Dpi.h"
 #include "wizard/ui/WinControl.h"
 
 namespace ui {
@@ -13,6 +14,12 @@ TControl::TControl(TWinControl* parent, const TBounds& bounds, std::string text)
 
 TControl::~TControl() {
   if (FParent != nullptr) FParent->RemoveControl(this);
+}
+
+int TControl::Dpi() const {
+  const TControl* top = this;
+  while (top->FParent != nullptr) top = top->FParent;
+  return top->FDpi > 0 ? top->FDpi : SystemDpi();
 }
 
 void TControl::SetBounds(const TBounds& bounds) { FBounds = bounds; }

@@ -8,7 +8,8 @@
 // control goes first, the other forgets it; neither ever reaches a freed object.
 //
 // Places are in design pixels (ui/Geometry.h), relative to the parent's client area; for a
-// top-level form, relative to the screen.
+// top-level form, relative to the screen. They become window pixels at the DPI of the top-level
+// window the control lies in (Dpi), and follow when that DPI changes (DpiChanged).
 
 #include <windows.h>
 
@@ -35,6 +36,12 @@ class TControl {
   int Height() const { return FBounds.Height; }
   virtual void SetBounds(const TBounds& bounds);
 
+  // The DPI the control is shown at: its top-level window's.
+  int Dpi() const;
+  // The top-level window's DPI changed (or the control moved into a window of another DPI): the
+  // control takes its place, size and font at Dpi() again.
+  virtual void DpiChanged() {}
+
   bool Visible() const { return FVisible; }
   virtual void SetVisible(bool visible);
 
@@ -53,6 +60,8 @@ class TControl {
   TControl(TWinControl* parent, const TBounds& bounds, std::string text);
 
   TBounds FBounds;
+  // A top-level window's own DPI; 0 until its window tells it (the system DPI meanwhile).
+  int FDpi = 0;
   bool FVisible = true;
   std::string FText;
 

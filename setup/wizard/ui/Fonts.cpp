@@ -14,6 +14,7 @@ namespace {
 
 struct TCachedFont {
   TFontSpec Spec;
+  int Dpi;
   UniqueFont Font;
 };
 
@@ -29,13 +30,13 @@ bool operator==(const TFontSpec& a, const TFontSpec& b) {
          a.CharSet == b.CharSet;
 }
 
-HFONT GetFont(const TFontSpec& spec) {
+HFONT GetFont(const TFontSpec& spec, int dpi) {
   std::vector<TCachedFont>& cache = FontCache();
   for (const TCachedFont& cached : cache) {
-    if (cached.Spec == spec) return cached.Font.Get();
+    if (cached.Dpi == dpi && cached.Spec == spec) return cached.Font.Get();
   }
   LOGFONTW logFont{};
-  logFont.lfHeight = ScaleDesign(spec.Height);
+  logFont.lfHeight = ScaleDesign(spec.Height, dpi);
   logFont.lfWeight = spec.Bold ? FW_BOLD : FW_NORMAL;
   logFont.lfUnderline = spec.Underline ? TRUE : FALSE;
   logFont.lfCharSet = spec.CharSet;
@@ -48,7 +49,7 @@ HFONT GetFont(const TFontSpec& spec) {
   face.copy(logFont.lfFaceName, face.size());
   UniqueFont font(CreateFontIndirectW(&logFont));
   if (!font) throw std::runtime_error("CreateFontIndirectW failed for font " + spec.Face);
-  cache.push_back({spec, std::move(font)});
+  cache.push_back({spec, dpi, std::move(font)});
   return cache.back().Font.Get();
 }
 
@@ -59,6 +60,10 @@ TFontSpec DesignFontSpec() {
   return spec;
 }
 
-HFONT DesignFont() { return GetFont(DesignFontSpec()); }
+TFontSpec BoldFontSpec() {
+  TFontSpec spec = DesignFontSpec();
+  spec.Bold = true;
+  return spec;
+}
 
 }  // namespace ui

@@ -5,11 +5,20 @@
 #include <vector>
 
 #include "wizard/ui/Button.h"
+#include "wizard/ui/Dpi.h"
 #include "wizard/ui/KeyTargets.h"
 #include "wizard/ui/PendingError.h"
+#include "wizard/ui/ProgramIcon.h"
 
 namespace ui {
 namespace {
+
+// Windows 8.1 and 10 (1703): older headers lack them.
+constexpr UINT kDpiChanged = 0x02E0;       // WM_DPICHANGED
+constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
+
+// Design pixels measured from a window at `dpi`, to the nearest.
+int NearestDesign(int pixels, int dpi) { return MulDiv(pixels, kDesignDpi, dpi); }
 
 DWORD FrameStyle(TBorderStyle border, unsigned icons, DWORD& exStyle) {
   exStyle = WS_EX_CONTROLPARENT;
@@ -68,17 +77,25 @@ class TDisabledWindows {
   std::vector<HWND> FWindows;
 };
 
-// The state of a running modal loop; undone however the loop ends, error or not.
+// The state of a running modal loop; undone however the loop ends, error or not. A dialog without
+// an owner belongs to the window that was active meanwhile.
 class TModalScope {
  public:
-  TModalScope(HWND form, bool& modal, bool& visible)
+  // `owner`: the window the form belongs to meanwhile; none keeps it on its own.
+  TModalScope(HWND form, HWND owner, bool& modal, bool& visible)
       : FForm(form), FModal(modal), FVisible(visible), FPreviousActive(GetActiveWindow()), FDisabled(form) {
     FModal = true;
+    if (owner != nullptr && owner != form && GetWindow(form, GW_OWNER) == nullptr) {
+      SetWindowLongPtrW(form, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+      FOwned = true;
+    }
   }
   ~TModalScope() {
     // Others first, so that Windows hands the activation back to one of ours, not to another program.
     FDisabled.Restore();
     ShowWindow(FForm, SW_HIDE);
+    // The owner may go before this form does, which would take the form's window with it.
+    if (FOwned) SetWindowLongPtrW(FForm, GWLP_HWNDPARENT, 0);
     FVisible = false;
     FModal = false;
     if (FPreviousActive != nullptr && IsWindow(FPreviousActive) && IsWindowVisible(FPreviousActive)) {
@@ -94,24 +111,34 @@ class TModalScope {
   bool& FVisible;
   HWND FPreviousActive;
   TDisabledWindows FDisabled;
+  bool FOwned = false;
 };
 
 }  // namespace
 
-TForm::TForm(TBorderStyle border, unsigned borderIcons) : TWinControl(nullptr, TBounds{0, 0, 320, 240}, {}) {
+TForm::TForm(TBorderStyle border, unsigned borderIcons)
+    : TWinControl(nullptr, TBounds{0, 0, 320, 240}, {}), FBorder(border) {
   FVisible = false;
   DWORD exStyle = 0;
   DWORD style = FrameStyle(border, borderIcons, exStyle);
   CreateOwnWindow(exStyle, style);
+  if (border != TBorderStyle::None) SetWindowIcons();
 }
 
 TForm::~TForm() = default;
 
 void TForm::SetClientSize(int width, int height) {
-  if (Handle() == nullptr) return;
-  RECT frame{0, 0, ScaleDesign(width), ScaleDesign(height)};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+  FClientWidth = width;
+  FClientHeight = height;
+  FitToClientSize();
+}
+
+void TForm::FitToClientSize() {
+  if (Handle() == nullptr || FClientWidth <= 0 || FClientHeight <= 0 || Parent() != nullptr) return;
+  const int dpi = Dpi();
+  const RECT frame = WindowRectAround(ScaleDesign(FClientWidth, dpi), ScaleDesign(FClientHeight, dpi),
+                                      static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)),
+                                      static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
   SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RECT window{};
@@ -122,13 +149,35 @@ void TForm::SetClientSize(int width, int height) {
 int TForm::ClientWidth() const {
   RECT client{};
   if (Handle() != nullptr) GetClientRect(Handle(), &client);
-  return DesignFromScreen(client.right);
+  return NearestDesign(client.right, Dpi());
 }
 
 int TForm::ClientHeight() const {
   RECT client{};
   if (Handle() != nullptr) GetClientRect(Handle(), &client);
-  return DesignFromScreen(client.bottom);
+  return NearestDesign(client.bottom, Dpi());
+}
+
+void TForm::ChangeDpi(int dpi, const RECT* suggested) {
+  if (Handle() == nullptr || Parent() != nullptr || dpi <= 0) return;
+  FDpi = dpi;
+  if (suggested != nullptr) {
+    SetScreenRect(*suggested);
+  } else {
+    FitToClientSize();
+  }
+  if (FBorder != TBorderStyle::None) SetWindowIcons();
+  DpiChanged();
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void TForm::SetWindowIcons() {
+  const int dpi = Dpi();
+  FBigIcon = ProgramIcon(SystemMetric(SM_CXICON, dpi));
+  FSmallIcon = ProgramIcon(SystemMetric(SM_CXSMICON, dpi));
+  // Without an icon of its own the window keeps its class's.
+  if (FBigIcon) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FBigIcon.Get()));
+  if (FSmallIcon) SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FSmallIcon.Get()));
 }
 
 void TForm::SetScreenRect(const RECT& rect) {
@@ -183,13 +232,18 @@ void TForm::Hide() {
   if (Handle() != nullptr) ShowWindow(Handle(), SW_HIDE);
 }
 
-int TForm::ShowModal() {
+int TForm::ShowModal(TForm* owner) {
   if (Handle() == nullptr) throw std::logic_error("ShowModal: the form's window is gone");
   if (FModal || IsWindowVisible(Handle())) throw std::logic_error("ShowModal: the form is shown already");
   FModalResult = mrNone;
   FCloseAgreed = false;
   {
-    TModalScope modal(Handle(), FModal, FVisible);
+    HWND ownerWindow = owner != nullptr ? owner->Handle() : nullptr;
+    if (ownerWindow == nullptr && FBorder == TBorderStyle::Dialog) {
+      HWND active = GetActiveWindow();
+      if (active != nullptr && IsWindowVisible(active)) ownerWindow = active;
+    }
+    TModalScope modal(Handle(), ownerWindow, FModal, FVisible);
     PrepareShow();
     FVisible = true;
     ShowWindow(Handle(), SW_SHOW);
@@ -281,11 +335,13 @@ void TForm::EmbedIn(TWinControl& parent) {
   SetWindowLongPtrW(Handle(), GWL_EXSTYLE, exStyle);
   ::SetParent(Handle(), parent.Handle());
   AdoptParent(parent);
+  FBounds = {0, 0, parent.Width(), parent.Height()};
+  FVisible = true;
   RECT client{};
   GetClientRect(parent.Handle(), &client);
-  FBounds = {0, 0, DesignFromScreen(client.right), DesignFromScreen(client.bottom)};
-  FVisible = true;
   SetWindowPos(Handle(), HWND_TOP, 0, 0, client.right, client.bottom, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  // Made at its own window's DPI, it takes its new parent's.
+  DpiChanged();
 }
 
 void TForm::FocusFirstControl() {
@@ -298,6 +354,23 @@ bool TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     case WM_CLOSE:
       Close();
       return true;
+    case kDpiChanged:
+      ChangeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      return true;
+    case kGetDpiScaledSize: {
+      // The size the window will have at the new DPI, so that the rectangle Windows suggests
+      // holds the client area exactly.
+      if (Parent() != nullptr || FClientWidth <= 0 || FClientHeight <= 0) return false;
+      const int dpi = static_cast<int>(wParam);
+      const RECT frame = WindowRectAround(ScaleDesign(FClientWidth, dpi), ScaleDesign(FClientHeight, dpi),
+                                          static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)),
+                                          static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), dpi);
+      auto* size = reinterpret_cast<SIZE*>(lParam);
+      size->cx = frame.right - frame.left;
+      size->cy = frame.bottom - frame.top;
+      result = TRUE;
+      return true;
+    }
     case DM_GETDEFID:
       if (DefaultButton != nullptr && DefaultButton->Handle() != nullptr) {
         result = MAKELRESULT(GetDlgCtrlID(DefaultButton->Handle()), DC_HASDEFID);

@@ -8,12 +8,19 @@
 //
 // Closing only ever hides a form; its window lives until the object goes. A form can also be put
 // inside another window without border (EmbedIn), as the wizard's pages are.
+//
+// A form lays itself out at the DPI of the monitor it is on, and again when Windows moves it to a
+// monitor of another DPI (WM_DPICHANGED): its client size and every control inside follow, and
+// the window takes the rectangle Windows suggests. A modal dialog (border style Dialog) belongs to
+// the window that was active when it was shown (or the form ShowModal names), so that it keeps
+// above that window and has no taskbar button of its own.
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
 
+#include "win32/GdiObjects.h"
 #include "wizard/ui/WinControl.h"
 
 namespace ui {
@@ -60,7 +67,8 @@ class TForm : public TWinControl {
   std::string Caption() const { return Text(); }
   void SetCaption(const std::string& caption) { SetText(caption); }
 
-  // Size of the client area in design pixels; the frame is added around it.
+  // Size of the client area in design pixels; the frame is added around it (at the form's DPI,
+  // and again whenever that changes).
   void SetClientSize(int width, int height);
   int ClientWidth() const;
   int ClientHeight() const;
@@ -73,8 +81,9 @@ class TForm : public TWinControl {
   void Show();
   void Hide();
   // Throws std::logic_error when the form is shown already. Rethrows an error raised by a
-  // handler while the loop ran (ui/PendingError.h), after the form is hidden again.
-  int ShowModal();
+  // handler while the loop ran (ui/PendingError.h), after the form is hidden again. While it
+  // runs the form belongs to `owner` (a dialog without one, to the window that was active).
+  int ShowModal(TForm* owner = nullptr);
   bool Modal() const { return FModal; }
   // Asks OnCloseQuery at once; when it agrees, a modal form's loop ends with mrCancel (without
   // asking again) and a form that is not modal is hidden.
@@ -86,8 +95,14 @@ class TForm : public TWinControl {
   // The control (a window inside this form) that gets the focus when the form is activated.
   void RememberFocus(HWND control) { FLastFocus = control; }
 
-  // Puts the form inside `parent` without frame, filling its client area, and shows it.
+  // Puts the form inside `parent` without frame, filling its client area, and shows it; from
+  // then on it has the DPI of the parent's window.
   void EmbedIn(TWinControl& parent);
+
+  // A top-level form is now shown at `dpi`: the window takes `suggested` (screen pixels) when
+  // given, else the size of its client area at that DPI, and every control is laid out again.
+  // WM_DPICHANGED comes here.
+  void ChangeDpi(int dpi, const RECT* suggested);
 
   // Raised before the form becomes visible.
   std::function<void()> OnShow;
@@ -105,11 +120,18 @@ class TForm : public TWinControl {
 
  private:
   bool CloseQuery();
+  void FitToClientSize();
+  void SetWindowIcons();
   // Enter on a focused push button presses that button; true when the key was taken.
   bool PressFocusedButton(const MSG& message);
   void PrepareShow();
   void FocusFirstControl();
 
+  TBorderStyle FBorder;
+  int FClientWidth = 0;  // design pixels; 0 until SetClientSize
+  int FClientHeight = 0;
+  UniqueIcon FBigIcon;
+  UniqueIcon FSmallIcon;
   TPosition FPosition = TPosition::Designed;
   bool FPositioned = false;
   bool FModal = false;

@@ -1,11 +1,14 @@
 #pragma once
-// Places and sizes of controls, in the pixels of the forms' 96-DPI design.
+// Places and sizes of controls, in the pixels of the forms' 96-DPI design, and their conversion
+// to the pixels of a window shown at another DPI (150 % is 144 DPI, 200 % is 192).
 //
-// Every conversion from design pixels to window pixels goes through ScaleDesign, the one hook for
-// scaling to the monitor's DPI. The program is DPI-aware and draws at the design size for now, so
-// the hook returns its argument unchanged.
+// Every conversion between design pixels and window pixels goes through ScaleDesign and
+// DesignFromScreen, with the DPI of the window the control lies in (TControl::Dpi).
 
 namespace ui {
+
+// The DPI at which a design pixel is a window pixel.
+constexpr int kDesignDpi = 96;
 
 struct TBounds {
   int Left = 0;
@@ -18,12 +21,25 @@ struct TBounds {
   bool Contains(int x, int y) const { return x >= Left && x < Right() && y >= Top && y < Bottom(); }
 };
 
-inline int ScaleDesign(int designPixels) { return designPixels; }
-// The inverse, for sizes measured on the screen (a label sized to its text).
-inline int DesignFromScreen(int screenPixels) { return screenPixels; }
+// Design pixels at `dpi`, rounded to the nearest pixel with halves away from zero: a font height
+// of -12 is -18 at 144 DPI, a width of 75 is 113.
+constexpr int ScaleDesign(int designPixels, int dpi) {
+  const long long scaled = static_cast<long long>(designPixels) * dpi;
+  return static_cast<int>(scaled >= 0 ? (scaled + kDesignDpi / 2) / kDesignDpi : -((-scaled + kDesignDpi / 2) / kDesignDpi));
+}
 
-inline TBounds ScaleDesign(const TBounds& design) {
-  return {ScaleDesign(design.Left), ScaleDesign(design.Top), ScaleDesign(design.Width), ScaleDesign(design.Height)};
+// Window pixels at `dpi` in design pixels, rounded up: a size measured on the screen (a label
+// that takes the size of its text) and scaled again is never smaller than what was measured.
+constexpr int DesignFromScreen(int screenPixels, int dpi) {
+  if (dpi <= 0) return screenPixels;
+  const long long design = static_cast<long long>(screenPixels) * kDesignDpi;
+  return static_cast<int>(design >= 0 ? (design + dpi - 1) / dpi : -((-design) / dpi));
+}
+
+// Each edge scaled on its own, so that a control keeps its size wherever it stands.
+constexpr TBounds ScaleDesign(const TBounds& design, int dpi) {
+  return {ScaleDesign(design.Left, dpi), ScaleDesign(design.Top, dpi), ScaleDesign(design.Width, dpi),
+          ScaleDesign(design.Height, dpi)};
 }
 
 }  // namespace ui

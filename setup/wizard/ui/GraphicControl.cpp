@@ -12,7 +12,7 @@ TGraphicControl::TGraphicControl(TWinControl& parent, const TBounds& bounds, std
 }
 
 RECT TGraphicControl::PixelArea() const {
-  TBounds area = ScaleDesign(FBounds);
+  TBounds area = ScaleDesign(FBounds, Dpi());
   return {area.Left, area.Top, area.Right(), area.Bottom()};
 }
 

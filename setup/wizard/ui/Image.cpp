@@ -30,8 +30,9 @@ void TImage::SetAutoSize(bool autoSize) {
 void TImage::PictureChanged() {
   if (FAutoSize && !FPicture.Empty()) {
     TBounds bounds = FBounds;
-    bounds.Width = DesignFromScreen(FPicture.Width());
-    bounds.Height = DesignFromScreen(FPicture.Height());
+    // A picture's size is its design size.
+    bounds.Width = FPicture.Width();
+    bounds.Height = FPicture.Height();
     SetBounds(bounds);
   }
   Invalidate();
@@ -43,7 +44,7 @@ void TImage::Paint(HDC dc) {
   if (FStretch) {
     FPicture.StretchDraw(dc, area);
   } else {
-    FPicture.Draw(dc, area.left, area.top);
+    FPicture.DrawScaled(dc, area.left, area.top, Dpi());
   }
 }
 

@@ -21,8 +21,8 @@ class TImage : public TGraphicControl {
   bool LoadFromFile(const std::string& path);
   void SetPicture(TPicture picture);
 
-  // Stretched over the whole control, or at its own size at the top left corner (cut off at
-  // the control's edges).
+  // Stretched over the whole control, or at its own (design) size at the top left corner (cut
+  // off at the control's edges).
   void SetStretch(bool stretch);
   // Takes the picture's size whenever a picture is set.
   void SetAutoSize(bool autoSize);

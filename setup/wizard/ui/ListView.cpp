@@ -8,16 +8,25 @@
 namespace ui {
 
 TListView::TListView(TWinControl& parent, const TBounds& bounds, const std::string& columnCaption, int columnWidth)
-    : TWinControl(&parent, bounds, {}) {
+    : TWinControl(&parent, bounds, {}), FColumnWidth(columnWidth) {
   InitCommonControlClasses(ICC_LISTVIEW_CLASSES);
   CreateSystemWindow(WC_LISTVIEWW, 0, WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
   SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
   std::wstring caption = wintext::ToWide(columnCaption);
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
-  column.cx = ScaleDesign(columnWidth);
+  column.cx = ScaleDesign(columnWidth, Dpi());
   column.pszText = &caption[0];
   SendMessageW(Handle(), LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+}
+
+void TListView::SetColumnWidth() {
+  SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(ScaleDesign(FColumnWidth, Dpi()), 0));
+}
+
+void TListView::DpiChanged() {
+  TWinControl::DpiChanged();
+  if (Handle() != nullptr) SetColumnWidth();
 }
 
 int TListView::Add(const std::string& caption, std::uint32_t size) {
@@ -32,6 +41,14 @@ int TListView::Add(const std::string& caption, std::uint32_t size) {
   if (index < 0) {
     FSizes.pop_back();
     return -1;
+  }
+  // The keyboard's place in the list, where Space turns the tick: without one the list shows no
+  // focus until an arrow key picks a line.
+  if (index == 0) {
+    LVITEMW focus{};
+    focus.stateMask = LVIS_FOCUSED;
+    focus.state = LVIS_FOCUSED;
+    SendMessageW(Handle(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
   }
   return static_cast<int>(index);
 }

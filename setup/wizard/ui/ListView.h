@@ -20,7 +20,8 @@ class TListView : public TWinControl {
   TListView(TWinControl& parent, const TBounds& bounds, const std::string& columnCaption, int columnWidth);
 
   int Count() const { return static_cast<int>(FSizes.size()); }
-  // Adds a line at the end, unticked; returns its index.
+  // Adds a line at the end, unticked; returns its index. The first line takes the keyboard focus
+  // of the list.
   int Add(const std::string& caption, std::uint32_t size);
   void Clear();
   std::string Caption(int index) const;
@@ -34,11 +35,16 @@ class TListView : public TWinControl {
 
   std::function<void(int index, TItemChange change)> OnChange;
 
+  void DpiChanged() override;
+
  protected:
   bool HandleNotify(const NMHDR& header, LRESULT& result) override;
 
  private:
+  void SetColumnWidth();
+
   std::vector<std::uint32_t> FSizes;
+  int FColumnWidth;  // design pixels
   int FUpdates = 0;
 };
 

@@ -93,6 +93,7 @@ bool TRichEdit::StreamIn(std::string_view bytes, UINT format) {
 }
 
 void TRichEdit::SetPlainText(std::wstring_view text) {
+  FRichText = false;
   // Streamed rather than set as the window text, which the control would read as RTF when it
   // starts with "{\rtf".
   StreamIn(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)),
@@ -100,7 +101,10 @@ void TRichEdit::SetPlainText(std::wstring_view text) {
 }
 
 bool TRichEdit::LoadRtf(std::string_view rtf) {
-  if (StreamIn(rtf, SF_RTF)) return true;
+  if (StreamIn(rtf, SF_RTF)) {
+    FRichText = true;
+    return true;
+  }
   SetPlainText(L"");
   return false;
 }

@@ -33,8 +33,14 @@ class TRichEdit : public TWinControl, public TKeyTarget {
 
   bool TranslateKey(const MSG& message) override;
 
+ protected:
+  // An RTF document keeps its own fonts, which the control sizes for the screen itself.
+  bool TakesFontAtNewDpi() const override { return !FRichText; }
+
  private:
   bool StreamIn(std::string_view bytes, UINT format);
+
+  bool FRichText = false;
 };
 
 }  // namespace ui

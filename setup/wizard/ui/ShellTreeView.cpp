@@ -119,7 +119,7 @@ struct TShellTreeView::TNode {
 TShellTreeView::TShellTreeView(TWinControl& parent, const TBounds& bounds) : TWinControl(&parent, bounds, {}) {
   InitCommonControlClasses(ICC_TREEVIEW_CLASSES);
   CreateSystemWindow(WC_TREEVIEWW, WS_EX_CLIENTEDGE, WS_TABSTOP | TVS_HASBUTTONS | TVS_SHOWSELALWAYS);
-  SendMessageW(Handle(), TVM_SETINDENT, static_cast<WPARAM>(ScaleDesign(kIndent)), 0);
+  SendMessageW(Handle(), TVM_SETINDENT, static_cast<WPARAM>(ScaleDesign(kIndent, Dpi())), 0);
   if (FAILED(systemshell::GetDesktopFolder(FDesktop.Receive())) || !FDesktop) {
     throw std::runtime_error("the shell's desktop folder cannot be opened");
   }
@@ -129,6 +129,11 @@ TShellTreeView::TShellTreeView(TWinControl& parent, const TBounds& bounds) : TWi
   auto images = reinterpret_cast<HIMAGELIST>(systemshell::GetFileInfo(
       L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info, SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
   if (images != nullptr) SendMessageW(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+}
+
+void TShellTreeView::DpiChanged() {
+  TWinControl::DpiChanged();
+  if (Handle() != nullptr) SendMessageW(Handle(), TVM_SETINDENT, static_cast<WPARAM>(ScaleDesign(kIndent, Dpi())), 0);
 }
 
 TShellTreeView::~TShellTreeView() {

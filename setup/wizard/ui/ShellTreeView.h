@@ -40,6 +40,7 @@ class TShellTreeView : public TWinControl {
   // desktop folder cannot be had.
   TShellTreeView(TWinControl& parent, const TBounds& bounds);
   ~TShellTreeView() override;
+  void DpiChanged() override;
 
   // Shows `root` (a folder path, GBK; empty = the desktop) as the one top node, opened, with
   // nothing selected. A path the shell cannot parse leaves the tree empty.

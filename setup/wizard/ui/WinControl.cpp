@@ -5,31 +5,21 @@
 #include <utility>
 
 #include "platform/UserInterfaceStart.h"
+#include "wizard/ui/Accessible.h"
 #include "win32/GbkWide.h"
 #include "wizard/ui/BusyCursor.h"
+#include "wizard/ui/Dpi.h"
 #include "wizard/ui/Fonts.h"
 #include "wizard/ui/Form.h"
 #include "wizard/ui/GraphicControl.h"
 #include "wizard/ui/PendingError.h"
+#include "wizard/ui/ProgramIcon.h"
 #include "wizard/ui/Timer.h"
 
 namespace ui {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"SetupRuntimeWindow";
-
-// The program's first icon resource, for the title bar and the taskbar; none when it has none.
-BOOL CALLBACK TakeFirstIconName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) {
-  HICON* icon = reinterpret_cast<HICON*>(found);
-  *icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-  return FALSE;
-}
-
-HICON ProgramIcon() {
-  HICON icon = nullptr;
-  EnumResourceNamesW(GetModuleHandleW(nullptr), RT_GROUP_ICON, TakeFirstIconName, reinterpret_cast<LONG_PTR>(&icon));
-  return icon;
-}
 
 void RegisterLayerClass() {
   static bool registered = false;
@@ -39,7 +29,8 @@ void RegisterLayerClass() {
   windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
   windowClass.lpfnWndProc = LayerWindowProcedure;
   windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hIcon = ProgramIcon();
+  windowClass.hIcon = SharedProgramIcon(GetSystemMetrics(SM_CXICON));
+  windowClass.hIconSm = SharedProgramIcon(GetSystemMetrics(SM_CXSMICON));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
@@ -92,9 +83,10 @@ LRESULT CALLBACK LayerWindowProcedure(HWND window, UINT message, WPARAM wParam, 
 }
 
 TWinControl::TWinControl(TWinControl* parent, const TBounds& bounds, std::string text)
-    : TControl(parent, bounds, std::move(text)), FFont(parent != nullptr ? parent->Font() : DesignFont()) {}
+    : TControl(parent, bounds, std::move(text)), FFontSpec(parent != nullptr ? parent->FontSpec() : DesignFontSpec()) {}
 
 TWinControl::~TWinControl() {
+  ReleaseAccessible(FAccessible);
   FHandle.Reset();
   // Controls that are still alive lost their windows with ours and must not come back.
   for (TControl* control : FControls) control->FParent = nullptr;
@@ -111,12 +103,16 @@ void TWinControl::CreateOwnWindow(DWORD exStyle, DWORD style) {
     style |= WS_CHILD | WS_CLIPSIBLINGS;
   }
   if (FVisible && Parent() != nullptr) style |= WS_VISIBLE;
-  TBounds area = ScaleDesign(FBounds);
+  // A top-level window's bounds are screen pixels; a child's are design pixels in its parent.
+  TBounds area = Parent() != nullptr ? ScaleDesign(FBounds, Dpi()) : FBounds;
   HWND window = CreateWindowExW(exStyle, kWindowClass, wintext::ToWide(FText).c_str(), style | WS_CLIPCHILDREN,
                                 area.Left, area.Top, area.Width, area.Height, parentWindow, nullptr,
                                 GetModuleHandleW(nullptr), this);
   if (window == nullptr) ThrowCreateFailed(kWindowClass);
-  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+  // A top-level window learns the DPI of the monitor Windows put it on; its controls, made
+  // after it, are made at that DPI.
+  if (Parent() == nullptr) FDpi = WindowDpi(window);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
 }
 
 void TWinControl::CreateSystemWindow(const wchar_t* className, DWORD exStyle, DWORD style) {
@@ -124,14 +120,14 @@ void TWinControl::CreateSystemWindow(const wchar_t* className, DWORD exStyle, DW
     throw std::runtime_error("a standard control needs a parent window");
   }
   if (FVisible) style |= WS_VISIBLE;
-  TBounds area = ScaleDesign(FBounds);
+  TBounds area = ScaleDesign(FBounds, Dpi());
   WORD id = NextControlId();
   HWND window = CreateWindowExW(exStyle, className, wintext::ToWide(FText).c_str(), style | WS_CHILD | WS_CLIPSIBLINGS,
                                 area.Left, area.Top, area.Width, area.Height, Parent()->Handle(),
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) ThrowCreateFailed(className);
   FHandle.Reset(window);
-  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
 }
 
 void TWinControl::InsertControl(TControl* control) { FControls.push_back(control); }
@@ -156,6 +152,7 @@ void TWinControl::RemoveTimer(TTimer* timer) {
 
 void TWinControl::WindowDestroyed() {
   (void)FHandle.Release();
+  ReleaseAccessible(FAccessible);
   for (TControl* control : FControls) {
     if (auto* windowed = dynamic_cast<TWinControl*>(control)) windowed->WindowDestroyed();
   }
@@ -164,7 +161,7 @@ void TWinControl::WindowDestroyed() {
 void TWinControl::SetBounds(const TBounds& bounds) {
   TControl::SetBounds(bounds);
   if (Handle() == nullptr) return;
-  TBounds area = ScaleDesign(bounds);
+  TBounds area = ScaleDesign(bounds, Dpi());
   SetWindowPos(Handle(), nullptr, area.Left, area.Top, area.Width, area.Height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -184,9 +181,25 @@ void TWinControl::SetEnabled(bool enabled) {
   if (Handle() != nullptr) EnableWindow(Handle(), enabled ? TRUE : FALSE);
 }
 
-void TWinControl::SetFont(HFONT font) {
-  FFont = font;
-  if (Handle() != nullptr) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+HFONT TWinControl::Font() const { return GetFont(FFontSpec, Dpi()); }
+
+void TWinControl::SetFont(const TFontSpec& font) {
+  FFontSpec = font;
+  if (Handle() != nullptr) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
+}
+
+void TWinControl::DpiChanged() {
+  if (Handle() == nullptr) return;
+  // A top-level window is placed by its form (the rectangle Windows suggests, or its client size).
+  if (Parent() != nullptr) {
+    const TBounds area = ScaleDesign(FBounds, Dpi());
+    SetWindowPos(Handle(), nullptr, area.Left, area.Top, area.Width, area.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (TakesFontAtNewDpi()) SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  // A copy: a control's new layout may not add or remove controls, but the walk must not depend on it.
+  const std::vector<TControl*> controls = FControls;
+  for (TControl* control : controls) control->DpiChanged();
+  InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void TWinControl::SetColor(COLORREF color) {
@@ -304,6 +317,12 @@ bool TWinControl::HandleCommonMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_PRINTCLIENT:
       PaintTo(reinterpret_cast<HDC>(wParam));
       return true;
+    case WM_GETOBJECT:
+      return AnswerGetObject(wParam, lParam, result);
+    case WM_UPDATEUISTATE:
+      // Focus rectangles and access-key lines came or went: painted labels show them too.
+      InvalidateRect(Handle(), nullptr, FALSE);
+      return false;
     case WM_COMMAND: {
       const WORD id = LOWORD(wParam);
       if (TWinControl* child = ChildWindow(reinterpret_cast<HWND>(lParam))) {
@@ -367,6 +386,10 @@ bool TWinControl::HandleCommonMessage(UINT message, WPARAM wParam, LPARAM lParam
     default:
       return false;
   }
+}
+
+bool TWinControl::AnswerGetObject(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  return ui::AnswerGetObject(*this, wParam, lParam, FAccessible, result);
 }
 
 void TWinControl::MouseMovedTo(TGraphicControl* control) {

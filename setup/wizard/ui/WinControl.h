@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "wizard/ui/Control.h"
+#include "wizard/ui/Fonts.h"
 #include "win32/GdiObjects.h"
 
 namespace ui {
 
+class TAccessibleObject;
 class TGraphicControl;
 class TTimer;
 
@@ -40,8 +42,12 @@ class TWinControl : public TControl {
   bool Enabled() const;
   void SetEnabled(bool enabled);
   // Controls created later inside this one take its font.
-  HFONT Font() const { return FFont; }
-  void SetFont(HFONT font);
+  const TFontSpec& FontSpec() const { return FFontSpec; }
+  // The font at the control's DPI.
+  HFONT Font() const;
+  void SetFont(const TFontSpec& font);
+  // Place, size and font at Dpi() again, then the same for every control inside.
+  void DpiChanged() override;
   // Background of a window of the layer's own class; CLR_INVALID stands for the system's
   // button-face colour.
   COLORREF Color() const { return FColor; }
@@ -63,6 +69,10 @@ class TWinControl : public TControl {
   // Paints the client area as WM_PAINT would, onto any device context (WM_PRINTCLIENT does this).
   void PaintTo(HDC dc);
 
+  // WM_GETOBJECT: what screen readers read of this window (ui/Accessible.h). True when the layer
+  // answers, with the answer in `result`.
+  bool AnswerGetObject(WPARAM wParam, LPARAM lParam, LRESULT& result);
+
  protected:
   TWinControl(TWinControl* parent, const TBounds& bounds, std::string text);
 
@@ -82,6 +92,9 @@ class TWinControl : public TControl {
   virtual void HandleDialogKey(WORD id);
   // Painting of the layer's own windows between the background and OnPaint.
   virtual void PaintWindow(HDC dc);
+  // Whether DpiChanged hands the window its font at the new DPI (a control whose text carries
+  // fonts of its own, an RTF document, keeps them).
+  virtual bool TakesFontAtNewDpi() const { return true; }
   // Moves the control into `parent`'s list (the window itself is moved by the caller).
   void AdoptParent(TWinControl& parent);
 
@@ -104,11 +117,12 @@ class TWinControl : public TControl {
   HBRUSH BackgroundBrush() const;
 
   UniqueWindow FHandle;
-  HFONT FFont = nullptr;
+  TFontSpec FFontSpec;
   COLORREF FColor = CLR_INVALID;
   UniqueBrush FColorBrush;
   std::vector<TControl*> FControls;
   std::vector<TTimer*> FTimers;
+  TAccessibleObject* FAccessible = nullptr;
   TGraphicControl* FPressed = nullptr;
   // The windowless control under the mouse pointer, and whether Windows reports the pointer
   // leaving this window (TrackMouseEvent asks for one report at a time).

@@ -101,6 +101,35 @@ TEST_F(InstallRun, BuildPathsWithSlashesCannotClimbOutOfTheDestination) {
   EXPECT_FALSE(FileExists(folder + "app\\evil.txt"));
 }
 
+// A destination that is no full path would be taken relative to setup's working folder (for its
+// elevated copy mostly the system folder): the run refuses it, naming it, before anything changes.
+TEST_F(InstallRun, ADestinationThatIsNoFullPathEndsTheRunBeforeAnythingChanges) {
+  const struct {
+    const char* spec;
+    bool uninstaller;  // the uninstaller's folder, else a file's DestDir
+  } cases[] = {{"{app}\\docs", false}, {"指定安装位置\\", false}, {"指定安装位置\\docs", false}, {"uninst", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    PackedFile relative = Installed(2, "readme.txt", "2", "app");
+    std::vector<Setting> settings;
+    if (c.uninstaller) {
+      settings = {{"Compile", "卸载程序", "启用", format::info_kind::kBuild},
+                  {"Compile", "卸载程序存放位置", c.spec, format::info_kind::kBuild}};
+    } else {
+      relative.Entry.DestDir = c.spec;
+    }
+    TInstallWizard& wizard = Load(settings, {Installed(1, "first.txt", "1", "app"), relative});
+    try {
+      wizard.RunInstall();
+      ADD_FAILURE() << "installed";
+    } catch (const SetupError& error) {
+      EXPECT_NE(std::string(error.what()).find(std::string("“") + c.spec + "”不是完整的路径"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(wizard.FInstalled);
+    EXPECT_FALSE(FileExists(folder + "app"));
+  }
+}
+
 TEST_F(InstallRun, ExistingFilesAndTheOSFilterDecideWhatIsCopied) {
   ASSERT_TRUE(ForceDirectories(folder + "app"));
   WriteFileText(folder + "app\\keep.txt", "user's copy");

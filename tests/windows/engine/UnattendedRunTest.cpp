@@ -461,6 +461,16 @@ TEST_F(UnattendedRun, ASecondSetupOfTheSameProductEndsAtOnceWith1618) {
   EXPECT_EQ(ReadFileText(folder + "默认\\app.txt"), "a");
 }
 
+// The second run replaces what the first installed, so the closing line's figures of the undo
+// data (its size, the old files kept) differ between the two logs; the rest of the line may not.
+std::string WithoutUndoFigures(std::string line) {
+  if (line.find(ToUtf8("撤销记录")) == std::string::npos) return line;
+  for (char& c : line) {
+    if (c >= '0' && c <= '9') c = '#';
+  }
+  return line;
+}
+
 // Programs read the ".jsonl" form; it holds what the text log holds, line for line.
 TEST_F(UnattendedRun, AJsonlLogHoldsTheTextLogsLinesOneObjectALine) {
   WritePackageWithPages({{"", "产品版本号", "2.5"}}, {AppFile(1, "app.txt", "a")});
@@ -475,7 +485,7 @@ TEST_F(UnattendedRun, AJsonlLogHoldsTheTextLogsLinesOneObjectALine) {
     const std::string name = ToUtf8("run.log");
     const std::size_t named = line.find(name);
     if (named != std::string::npos) line.replace(named, name.size(), "run.jsonl");
-    textLines.push_back(line);
+    textLines.push_back(WithoutUndoFigures(line));
   }
   const std::string jsonl = ReadFileText(folder + "run.jsonl");
   ASSERT_FALSE(jsonl.empty());
@@ -496,7 +506,7 @@ TEST_F(UnattendedRun, AJsonlLogHoldsTheTextLogsLinesOneObjectALine) {
     if (last) expected.insert("exitCode");
     EXPECT_EQ(members, expected);
     EXPECT_TRUE(std::regex_match(object["time"].get<std::string>(), isoTime));
-    EXPECT_EQ(object["text"].get<std::string>(), textLines[i]);
+    EXPECT_EQ(WithoutUndoFigures(object["text"].get<std::string>()), textLines[i]);
   }
   const auto installed = std::find_if(objects.begin(), objects.end(), [](const nlohmann::json& o) {
     return o["step"] == "file" && o["outcome"] == "installed";

@@ -66,7 +66,9 @@ bool PumpUntil(Condition done, DWORD milliseconds) {
 
 class PlayerModule : public ::testing::Test {
  protected:
-  static constexpr unsigned kSoundMilliseconds = 600;
+  // Long enough that a start slowed by a busy machine still returns before the sound has ended,
+  // which the check that StartPlay does not wait for the sound relies on (600 ms failed once).
+  static constexpr unsigned kSoundMilliseconds = 1500;
 
   void SetUp() override {
     path_ = ExtractModule(moduletest::kPlayer);

@@ -16,6 +16,7 @@
 #include "engine/WinFiles.h"
 #include "win32/Handles.h"
 #include "platform/FormatSize.h"
+#include "win32/ComObjects.h"
 #include "win32/GbkWide.h"
 #include "wizard/AdditionForm.h"
 #include "wizard/ComponentForm.h"
@@ -62,72 +63,117 @@ class ChoicePages : public WizardTest {
 
 constexpr std::int64_t kHuge = std::int64_t{1} << 62;  // more than any disk holds
 
-TEST_F(ChoicePages, InstallFolderTakesOnlyFoldersWithRoomOnTheirRoot) {
+// What lDrvSize shows after a text was typed.
+enum class DriveLine { Unchanged, FreeOfC, Missing };
+
+TEST_F(ChoicePages, InstallFolderTakesOnlyFoldersWithRoomOnTheirRootAndShowsTheirState) {
   struct Case {
     std::string text;
     std::int64_t needed;
     std::string taken;  // InstallDir afterwards: the canonical folder, or empty when not taken
-    int boxes;
+    DriveLine drive;
     bool unusable = false;  // refused by the test "/D=" applies, said when Next is pressed
   } cases[] = {
-      {"C:\\应用", 0, "C:\\应用", 0},
-      {"c:\\app", 0, "C:\\app", 0},  // a lower-case letter counts as the drive
-      {"C:\\应用", kHuge, "", 1},
-      {"Q:\\app", 0, "", 1},  // no such drive
-      {"Cabc", 0, "", 0},     // no folder yet: nothing said, nothing taken
-      {"C:", 0, "", 0},
-      {"app\\sub", 0, "", 0},
-      {"", 0, "", 0},
+      {"C:\\应用", 0, "C:\\应用", DriveLine::FreeOfC},
+      {"c:\\app", 0, "C:\\app", DriveLine::FreeOfC},  // a lower-case letter counts as the drive
+      {"C:\\应用", kHuge, "", DriveLine::FreeOfC},  // too little room: the space there is shown
+      {"Q:\\app", 0, "", DriveLine::Missing},       // no such drive
+      {"Cabc", 0, "", DriveLine::Unchanged},       // no folder yet: nothing taken, nothing shown
+      {"C:", 0, "", DriveLine::Unchanged},
+      {"app\\sub", 0, "", DriveLine::Unchanged},
+      {"", 0, "", DriveLine::Unchanged},
       // Taken in the form Windows names it by (text/InstallFolder.h), as "/D=" is.
-      {"C:\\media\\..\\A2", 0, "C:\\A2", 0},
-      {"C:\\A3.", 0, "C:\\A3", 0},
-      {"C:\\A4\\\\x", 0, "C:\\A4\\x", 0},
-      {"C:\\A8\\.\\y", 0, "C:\\A8\\y", 0},
-      {"C:\\A1/sub", 0, "C:\\A1\\sub", 0},
-      {"C:\\a<b", 0, "", 0, true},
-      {"C:\\CON\\app", 0, "", 0, true},
+      {"C:\\media\\..\\A2", 0, "C:\\A2", DriveLine::FreeOfC},
+      {"C:\\A3.", 0, "C:\\A3", DriveLine::FreeOfC},
+      {"C:\\A4\\\\x", 0, "C:\\A4\\x", DriveLine::FreeOfC},
+      {"C:\\A8\\.\\y", 0, "C:\\A8\\y", DriveLine::FreeOfC},
+      {"C:\\A1/sub", 0, "C:\\A1\\sub", DriveLine::FreeOfC},
+      {"C:\\a<b", 0, "", DriveLine::FreeOfC, true},
+      {"C:\\CON\\app", 0, "", DriveLine::FreeOfC, true},
   };
   for (const Case& c : cases) {
     engine->FParms.InstallDir = "D:\\Before";
     engine->FParms.FilesSize = c.needed;
-    boxes.clear();
     std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
     boxes.clear();
     // Other programs write to the same disk meanwhile: the page's figure is one of these two.
     const std::string freeBefore = FormatSize(RootFreeSpace("C:\\"));
+    const std::string before = page->lDrvSize.Caption();
     page->Edit1.SetText(c.text);
     const std::string freeAfter = FormatSize(RootFreeSpace("C:\\"));
     EXPECT_EQ(engine->FParms.InstallDir, c.taken.empty() ? "D:\\Before" : c.taken) << c.text;
     EXPECT_EQ(engine->InstallFolderProblem().empty(), !c.unusable) << c.text;
-    EXPECT_EQ(boxes.size(), static_cast<std::size_t>(c.boxes)) << c.text;
-    for (const std::string& box : boxes) EXPECT_EQ(box, "磁盘空间不足！");
-    if (!c.taken.empty()) {
-      const std::string shown = page->lDrvSize.Caption();
-      EXPECT_TRUE(shown == freeBefore || shown == freeAfter) << shown << " against " << freeBefore << "/" << freeAfter;
-    } else {
-      EXPECT_EQ(page->lDrvSize.Caption(), "lDrvSize") << c.text;
+    EXPECT_TRUE(boxes.empty()) << c.text;
+    const std::string shown = page->lDrvSize.Caption();
+    switch (c.drive) {
+      case DriveLine::FreeOfC:
+        EXPECT_TRUE(shown == freeBefore || shown == freeAfter) << c.text << ": " << shown << " against " << freeBefore;
+        break;
+      case DriveLine::Missing:
+        EXPECT_EQ(shown, "不存在或无法访问") << c.text;
+        break;
+      case DriveLine::Unchanged:
+        EXPECT_EQ(shown, before) << c.text;
+        break;
     }
   }
 }
 
 TEST_F(ChoicePages, TypingAFolderShowsNoBoxOnTheWay) {
-  engine->FParms.InstallDir = "";
-  std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
-  const std::string typed = "C:\\WalkApp";
-  for (std::size_t length = 1; length <= typed.size(); ++length) page->Edit1.SetText(typed.substr(0, length));
-  EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(engine->FParms.InstallDir, typed);
+  for (const char* typed : {"C:\\WalkApp", "Q:\\Apps"}) {
+    engine->FParms.InstallDir = "";
+    std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
+    const std::string text = typed;
+    for (std::size_t length = 1; length <= text.size(); ++length) page->Edit1.SetText(text.substr(0, length));
+    EXPECT_TRUE(boxes.empty()) << typed;
+    EXPECT_EQ(engine->FParms.InstallDir, text[0] == 'C' ? text : "") << typed;
+  }
 }
 
-TEST_F(ChoicePages, InstallFolderPageBuiltWithTooLittleRoomSaysSoAndKeepsThePlaceholder) {
+TEST_F(ChoicePages, InstallFolderPageBuiltWithTooLittleRoomShowsTheSpaceWithoutABox) {
   engine->FParms.InstallDir = "C:\\App";
   engine->FParms.FilesSize = kHuge;
   std::unique_ptr<TfrmSelectInsFolder> page = MakePage<TfrmSelectInsFolder>("TfrmSelectInsFolder");
-  EXPECT_EQ(boxes, std::vector<std::string>{"磁盘空间不足！"});
+  EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(page->Edit1.Text(), "C:\\App");
-  EXPECT_EQ(page->lDrvSize.Caption(), "lDrvSize");
+  EXPECT_NE(page->lDrvSize.Caption(), "lDrvSize");
   EXPECT_TRUE(page->lDrvSize.Visible());
   EXPECT_TRUE(page->lNeedsSize.Visible());
+}
+
+// Next on a folder that cannot take the installation: one box, and the page stays; a folder
+// that can goes on.
+TEST_F(ChoicePages, NextOnAFolderThatCannotTakeTheInstallationSaysSoOnceAndStays) {
+  struct Case {
+    const char* text;
+    std::int64_t needed;
+    bool refused;
+  } cases[] = {{"Q:\\Apps", 0, true}, {"C:\\App", kHuge, true}, {"C:", 0, true},
+               {"C:\\App", 0, false}, {"", 0, false}};
+  for (const Case& c : cases) {
+    engine = std::make_unique<TInstallWizard>();
+    SetEngine(engine.get());
+    AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
+    AddSetting(page_names::kInstallFolder, "允许用户修改安装路径", "是", format::info_kind::kPage);
+    AddSetting(page_names::kInstallFolder, "", "", format::info_kind::kPageList);
+    AddSetting(page_names::kReady, "", "", format::info_kind::kPageList);
+    engine->FParms.InstallDir = "C:\\Before";
+    engine->FParms.FilesSize = c.needed;
+    TFrmSetup frame;
+    frame.FormShow();
+    frame.bNextClick();
+    ASSERT_EQ(frame.PageIndex(), TFrmSetup::kInstallFolderRow);
+    auto* page = dynamic_cast<TfrmSelectInsFolder*>(frame.PageOf(TFrmSetup::kInstallFolderRow));
+    ASSERT_NE(page, nullptr);
+    const std::string text = c.text;
+    for (std::size_t length = 1; length <= text.size(); ++length) page->Edit1.SetText(text.substr(0, length));
+    if (text.empty()) page->Edit1.SetText("");
+    boxes.clear();
+    frame.bNextClick();
+    EXPECT_EQ(frame.PageIndex(), c.refused ? TFrmSetup::kInstallFolderRow : TFrmSetup::kReadyRow) << c.text;
+    EXPECT_EQ(boxes, c.refused ? std::vector<std::string>{"磁盘空间不足！"} : std::vector<std::string>{}) << c.text;
+    EXPECT_EQ(engine->FParms.InstallDir, c.refused || text.empty() ? "C:\\Before" : text) << c.text;
+  }
 }
 
 TEST_F(ChoicePages, InstallFolderEditingFollowsItsSetting) {
@@ -475,6 +521,37 @@ TEST_F(ChoicePages, AltBPressesOnlyTheCurrentPagesBrowse) {
   answer = IDYES;  // the closing question at the end
   EXPECT_EQ(frame.ShowModal(), ui::mrAbort);
   EXPECT_EQ(pressed, std::vector<std::string>{"install folder"});
+}
+
+// The browse dialog of both folder pages belongs to the wizard while it is shown: it stays above
+// the wizard, which it disables, and has no taskbar button of its own.
+TEST_F(ChoicePages, TheBrowseDialogBelongsToTheWizard) {
+  ComApartment com;
+  AddSetting(page_names::kStartMenu, "允许用户修改文件夹名称", "是", format::info_kind::kPage);
+  AddSetting(page_names::kInstallFolder, "允许用户修改安装路径", "是", format::info_kind::kPage);
+  engine->FParms.InstallDir = "C:\\App";
+  TFrmSetup frame;
+  frame.Show();
+  auto* startFolder = dynamic_cast<TfrmStartFolder*>(frame.PageOf(TFrmSetup::kStartFolderRow));
+  auto* installFolder = dynamic_cast<TfrmSelectInsFolder*>(frame.PageOf(TFrmSetup::kInstallFolderRow));
+  for (ui::TButton* browse : {&startFolder->BitBtn1, &installFolder->BitBtn1}) {
+    HWND owner = nullptr;
+    bool taskbarButton = true;
+    ui::TTimer look(frame);
+    look.SetInterval(20);
+    look.SetOnTimer([&] {
+      HWND dialog = FindWindowW(L"SetupRuntimeWindow", wintext::ToWide("浏览文件夹").c_str());
+      if (dialog == nullptr || !IsWindowVisible(dialog)) return;
+      look.SetEnabled(false);
+      owner = GetWindow(dialog, GW_OWNER);
+      taskbarButton = (GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
+      PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    browse->Click();
+    EXPECT_EQ(owner, frame.Handle());
+    EXPECT_FALSE(taskbarButton);
+  }
+  frame.Hide();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // when a modal form decides about a close request.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,8 @@ TEST(ListView, KeepsCaptionsSizesAndTicksAndReportsChanges) {
   EXPECT_EQ(list.Add("数据库 \"示例\"", 0xC0000000u), 1);
   list.EndUpdate();
   EXPECT_EQ(list.Count(), 2);
+  // The keyboard starts on the first line, which shows the focus once the list has it.
+  EXPECT_EQ(SendMessageW(list.Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 0);
   EXPECT_EQ(list.Caption(1), "数据库 \"示例\"");
   EXPECT_EQ(list.Size(1), 0xC0000000u);
   EXPECT_FALSE(list.Checked(1));

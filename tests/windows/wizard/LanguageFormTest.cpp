@@ -67,6 +67,30 @@ TEST_F(LanguageDialog, ALanguageWithoutACodeKeepsTheTextGivenLast) {
   EXPECT_EQ(dialog.Caption(), "选择语言");
 }
 
+// The kit's English pack, as `pkgtool new --language en` lists it: the dialog offers 中文简体 and
+// English; English gives its texts, and going back to 中文简体 the built-in ones again.
+class KitLanguagePack : public WizardTest {};
+
+TEST_F(KitLanguagePack, OffersChineseAndEnglishAndGoesBackToTheBuiltInTexts) {
+  const std::vector<unsigned char> pack = FixtureBytes("english.ini");
+  UseLanguagePack(std::string(pack.begin(), pack.end()));
+  AddSetting("", "产品名称", "测试软件", format::info_kind::kGeneral);
+  AddSetting("Compile", "多语言包", "中文简体,English", format::info_kind::kBuild);
+  TfrmLanguage dialog;
+  EXPECT_EQ(dialog.cb_Language.Items(), (std::vector<std::string>{"中文简体", "English"}));
+  EXPECT_EQ(dialog.Caption(), "语言选择");
+  dialog.cb_Language.SetItemIndex(1);
+  dialog.cb_LanguageChange();
+  EXPECT_EQ(dialog.Caption(), "Select Setup Language");
+  EXPECT_EQ(dialog.BitBtn1.Text(), "&OK");
+  EXPECT_EQ(engine->GetText("039", "下一步(&N)->"), "&Next >");
+  EXPECT_EQ(engine->GetText("001", ""), "Welcome to the 测试软件 Setup Wizard");
+  dialog.cb_Language.SetItemIndex(0);
+  dialog.cb_LanguageChange();
+  EXPECT_EQ(dialog.Caption(), "语言选择");
+  EXPECT_EQ(engine->GetText("039", "下一步(&N)->"), "下一步(&N)->");
+}
+
 enum class Ending { OkButton, EnterKey, CancelButton, EscapeKey, CloseBox };
 
 struct EndingCase {

@@ -18,6 +18,7 @@
 #include "wizard/FinishInsForm.h"
 #include "wizard/PageClasses.h"
 #include "wizard/SetupForm.h"
+#include "wizard/StartFolderForm.h"
 #include "wizard/ui/Timer.h"
 
 namespace wizard_test {
@@ -276,6 +277,8 @@ TEST_P(Closing, AsksOnOrdinaryPagesAndClosesOnlyOnYes) {
   EXPECT_EQ(questions[0].text, "安装向导没有完成“测试软件”安装，确定要退出该安装向导吗？");
   EXPECT_EQ(questions[0].caption, "测试软件");
   EXPECT_EQ(questions[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+  // Enter on the question keeps the wizard.
+  EXPECT_EQ(questions[0].type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Closing,
@@ -508,6 +511,32 @@ TEST_F(WizardFrame, EnterOnAFinishOptionPressesFinish) {
   EXPECT_EQ(frame.ShowModal(), ui::mrCancel);
   EXPECT_TRUE(questions.empty());
   EXPECT_TRUE(engine->FParms.OpenReadme);
+}
+
+// Tab goes as the eye does: the page's controls top to bottom, then Previous, Next, Cancel,
+// and round again.
+TEST_F(WizardFrame, TabRunsThroughThePageThenPreviousNextAndCancel) {
+  RegisterPageClasses();
+  AddSetting(page_names::kStartMenu, "允许用户修改文件夹名称", "是", format::info_kind::kPage);
+  AddSetting(page_names::kStartMenu, "显示用户设置选项", "是", format::info_kind::kPage);
+  List({page_names::kWelcome, page_names::kStartMenu, page_names::kReady});
+  TFrmSetup frame;
+  frame.Show();
+  frame.bNextClick();
+  ASSERT_EQ(frame.PageIndex(), TFrmSetup::kStartFolderRow);
+  auto* page = dynamic_cast<TfrmStartFolder*>(frame.PageOf(TFrmSetup::kStartFolderRow));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(GetFocus(), frame.bNext.Handle());
+  const std::vector<HWND> expected = {frame.bCancel.Handle(), page->Edit1.Handle(), page->BitBtn1.Handle(),
+                                      page->CheckBox1.Handle(), frame.bPrevious.Handle(), frame.bNext.Handle()};
+  std::vector<HWND> stops;
+  HWND current = frame.bNext.Handle();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    current = GetNextDlgTabItem(frame.Handle(), current, FALSE);
+    stops.push_back(current);
+  }
+  EXPECT_EQ(stops, expected);
+  frame.Hide();
 }
 
 }  // namespace
