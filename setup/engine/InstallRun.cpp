@@ -310,7 +310,8 @@ void TInstallWizard::WriteUninstaller() {
   if (!parent.empty() && !DirectoryExists(parent)) FUnsLib->CreateDirs(parent);
   // Administrators start the uninstaller; only they may change it, whatever its folder allows.
   win32::TAdminOnlySecurity security(false);
-  if (FUndo) FUndo->FileWillChange(uninstaller);
+  // The uninstaller replays this run's record when the run is killed, running from this file.
+  if (FUndo) FUndo->FileWillChange(uninstaller, TUndoJournal::TKeep::Copy);
   WriteFileReplacing(uninstaller, format::ByteView(FUninstallerImage), security.Attributes(),
                      [this](const std::string& temporary) {
                        if (FUndo) FUndo->FileRecord(temporary, temporary, format::TFileUndo::Nothing, "", {});
