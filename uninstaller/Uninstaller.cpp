@@ -214,11 +214,12 @@ class TRemover {
 // Replays the undo record a killed install of the product left (win32/UndoReplay.h). The refusal
 // message when the uninstall must not go on: the record is in use, or not every change could be
 // undone.
-std::optional<std::string> FinishInterruptedRun(const std::string& uninstallKey) {
+std::optional<std::string> FinishInterruptedRun(const std::string& uninstallKey, const std::string& program) {
   const std::string folder = win32::UndoRecordFolder();
   if (folder.empty()) return std::nullopt;
   const std::string path = win32::UndoRecordPath(folder, uninstallKey);
-  const win32::TUndoOutcome outcome = win32::ReplayUndoRecord(path, uninstallKey);
+  // The killed run may have written this very program: it stays as it is until it removes itself.
+  const win32::TUndoOutcome outcome = win32::ReplayUndoRecord(path, uninstallKey, program);
   using TResult = win32::TUndoOutcome::TResult;
   if (outcome.Result != TResult::NoRecord) {
     runlog::Step("undo", path, win32::UndoOutcomeWord(outcome), win32::UndoOutcomeText(outcome, path));
@@ -272,7 +273,7 @@ TUninstallOutcome RunUninstall(const TUninstallRequest& request, const TUserInte
           // An install of this product that was killed part way is undone first: the log may be
           // the earlier one again afterwards, and is read anew.
           undoChecked = true;
-          if (const std::optional<std::string> refusal = FinishInterruptedRun(log.Head.UninstallKey)) {
+          if (const std::optional<std::string> refusal = FinishInterruptedRun(log.Head.UninstallKey, request.Program)) {
             return Refuse(request, ui, *refusal);
           }
           continue;

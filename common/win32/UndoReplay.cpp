@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "format/FormatError.h"
 #include "format/UndoRecord.h"
@@ -49,10 +50,17 @@ FILETIME Time(std::uint64_t value) {
 // Carries out the steps, collecting what failed.
 class TReplay {
  public:
+  explicit TReplay(std::string runningProgram) : runningProgram_(std::move(runningProgram)) {}
+
   std::vector<std::string> Problems;
 
   void Run(const TUndoStep& step) {
     const TUndoEntry& entry = *step.Entry;
+    if (!runningProgram_.empty() && gbk::EqualsIgnoreAsciiCase(step.Path, runningProgram_)) {
+      // Its own file is the running program's to remove; an old copy of it is not needed.
+      if (step.Action == TUndoAction::RestoreFile) DeleteBackup(entry.Backup);
+      return;
+    }
     switch (step.Action) {
       case TUndoAction::DeleteFile:
         DeleteFileStep(step.Path);
@@ -276,6 +284,8 @@ class TReplay {
       Fail("无法删除注册表键“" + KeyText(entry) + "”", static_cast<DWORD>(status));
     }
   }
+
+  const std::string runningProgram_;
 };
 
 // The record, held while it is checked and read so that nobody changes it meanwhile.
@@ -388,7 +398,8 @@ std::optional<std::string> DeleteKeptFile(const std::string& path) {
   return "无法删除“" + path + "”：" + ErrorText(error);
 }
 
-TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey) {
+TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey,
+                             const std::string& runningProgram) {
   TUndoOutcome outcome;
   format::TUndoRecord record;
   try {
@@ -416,7 +427,7 @@ TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::
     if (entry.Kind == format::undo_kind::kIrreversible) outcome.Irreversible.push_back(entry.Path);
   }
   outcome.Committed = record.Committed;
-  TReplay replay;
+  TReplay replay(runningProgram);
   for (const TUndoStep& step : format::PlanUndo(record)) replay.Run(step);
   outcome.Problems = std::move(replay.Problems);
   if (!outcome.Problems.empty()) {
@@ -441,7 +452,8 @@ bool DeleteUndoRecord(const std::string& path, TUndoOutcome& outcome) {
   return true;
 }
 
-TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninstallKey) {
+TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninstallKey,
+                              const std::string& runningProgram) {
   TUndoOutcome outcome;
   UniqueHandle file;
   format::Bytes bytes;
@@ -460,7 +472,7 @@ TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninst
       break;
   }
   // Held while it is replayed: nobody changes it meanwhile.
-  outcome = ReplayUndoBytes(bytes, uninstallKey);
+  outcome = ReplayUndoBytes(bytes, uninstallKey, runningProgram);
   if (outcome.Result != TUndoOutcome::TResult::RolledBack && outcome.Result != TUndoOutcome::TResult::Finished) {
     return outcome;
   }
