@@ -13,6 +13,7 @@
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
+#include "win32/HeldFile.h"
 #include "win32/PathLinks.h"
 #include "win32/RegistryRoots.h"
 #include "win32/WriteTrust.h"
@@ -305,28 +306,15 @@ TRead ReadRecord(const std::string& path, UniqueHandle& file, format::Bytes& byt
     problem = "不可信：" + TrustProblemText(*untrusted);
     return TRead::Failed;
   }
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size)) {
-    problem = "无法读取：" + ErrorText(GetLastError());
+  const TWholeFileRead read = ReadWholeFile(file.Get(), format::kMaxUndoRecordSize, bytes);
+  if (read.Result == TWholeFileRead::TResult::TooLarge) {
+    problem = "文件有 " + std::to_string(read.Size) + " 字节，不是撤销记录";
     return TRead::Failed;
   }
-  if (size.QuadPart > static_cast<LONGLONG>(format::kMaxUndoRecordSize)) {
-    problem = "文件有 " + std::to_string(size.QuadPart) + " 字节，不是撤销记录";
+  if (read.Result == TWholeFileRead::TResult::Failed) {
+    problem = "无法读取：" + ErrorText(read.Error);
     return TRead::Failed;
   }
-  bytes.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD read = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-    if (!ReadFile(file.Get(), bytes.data() + done, want, &read, nullptr)) {
-      problem = "无法读取：" + ErrorText(GetLastError());
-      return TRead::Failed;
-    }
-    if (read == 0) break;
-    done += read;
-  }
-  bytes.resize(done);
   return TRead::Read;
 }
 
