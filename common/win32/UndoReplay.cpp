@@ -11,6 +11,7 @@
 #include "format/UndoRecord.h"
 #include "text/GbkText.h"
 #include "text/TextRoutines.h"
+#include "win32/ErrorText.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
 #include "win32/HeldFile.h"
@@ -27,17 +28,6 @@ constexpr const char* kFolderName = "SetupUndo";
 using format::TUndoAction;
 using format::TUndoEntry;
 using format::TUndoStep;
-
-std::string ErrorText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  return text.empty() ? "Windows error " + std::to_string(error) : wintext::ToGbk(text);
-}
 
 bool Gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -92,7 +82,7 @@ class TReplay {
   }
 
  private:
-  void Fail(const std::string& what, DWORD error) { Problems.push_back(what + "：" + ErrorText(error)); }
+  void Fail(const std::string& what, DWORD error) { Problems.push_back(what + "：" + SystemErrorText(error)); }
 
   // A link on the way could lead the step anywhere: the step is left out.
   bool Linked(const std::string& path) {
@@ -299,7 +289,7 @@ TRead ReadRecord(const std::string& path, UniqueHandle& file, format::Bytes& byt
     const DWORD error = GetLastError();
     if (Gone(error)) return TRead::Missing;
     if (error == ERROR_SHARING_VIOLATION) return TRead::Busy;
-    problem = "无法读取：" + ErrorText(error);
+    problem = "无法读取：" + SystemErrorText(error);
     return TRead::Failed;
   }
   if (const auto untrusted = WhoMayChange(path, file.Get(), trust::TUse::Read)) {
@@ -312,7 +302,7 @@ TRead ReadRecord(const std::string& path, UniqueHandle& file, format::Bytes& byt
     return TRead::Failed;
   }
   if (read.Result == TWholeFileRead::TResult::Failed) {
-    problem = "无法读取：" + ErrorText(read.Error);
+    problem = "无法读取：" + SystemErrorText(read.Error);
     return TRead::Failed;
   }
   return TRead::Read;
@@ -383,7 +373,7 @@ std::optional<std::string> DeleteKeptFile(const std::string& path) {
   const DWORD error = GetLastError();
   // The old program may still run from it: it goes once Windows starts again.
   if (MoveFileExW(wide.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return std::nullopt;
-  return "无法删除“" + path + "”：" + ErrorText(error);
+  return "无法删除“" + path + "”：" + SystemErrorText(error);
 }
 
 TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey,
@@ -430,7 +420,7 @@ bool DeleteUndoRecord(const std::string& path, TUndoOutcome& outcome) {
   const std::wstring widePath = wintext::ToWide(path);
   SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!DeleteFileW(widePath.c_str()) && !Gone(GetLastError())) {
-    outcome.Problems.push_back("无法删除撤销记录“" + path + "”：" + ErrorText(GetLastError()));
+    outcome.Problems.push_back("无法删除撤销记录“" + path + "”：" + SystemErrorText(GetLastError()));
     outcome.Result = TUndoOutcome::TResult::Incomplete;
     return false;
   }
