@@ -23,6 +23,8 @@ namespace format {
 constexpr std::size_t kUninstallHeadSize = 544;
 // The body inflates to at most this many bytes; more means a damaged or hostile log.
 constexpr std::size_t kMaxUninstallBodySize = 256u * 1024 * 1024;
+// A log file larger than this is not one the installer wrote (its body is stored compressed).
+constexpr std::size_t kMaxUninstallLogFileSize = 256u * 1024 * 1024;
 
 struct TUNS_HEAD_DATA {             // 544 bytes
   std::string ProductName;          //   0 256  counted field (cut to 255 bytes)

@@ -2,23 +2,20 @@
 
 #include <windows.h>
 
-#include "win32/Handles.h"
-#include "win32/GbkWide.h"
+#include "win32/ErrorText.h"
 
 namespace {
 
 std::string SystemText(unsigned long error) {
-  LocalMemory<LPWSTR> buffer;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<LPWSTR>(buffer.Receive()), 0, nullptr);
-  std::wstring text = length != 0 && buffer.Get() != nullptr ? std::wstring(buffer.Get(), length) : std::wstring();
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.' ||
-                           text.back() == L'\x3002')) {
-    text.pop_back();
+  std::string text = win32::WindowsMessage(error);
+  // The message ends a clause of ours: without its full stop, with its code after it.
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  const std::string fullStop = "。";
+  if (text.size() >= fullStop.size() && text.compare(text.size() - fullStop.size(), fullStop.size(), fullStop) == 0) {
+    text.resize(text.size() - fullStop.size());
   }
   if (text.empty()) return "错误 " + std::to_string(error);
-  return wintext::ToGbk(text) + "（错误 " + std::to_string(error) + "）";
+  return text + "（错误 " + std::to_string(error) + "）";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "UninstallTexts.h"
 #include "format/FormatError.h"
 #include "format/SettingsBlock.h"
+#include "format/UninstallLog.h"
 #include "text/GbkText.h"
 #include "text/TextRoutines.h"
 #include "win32/GbkWide.h"
@@ -24,9 +25,6 @@
 #include "win32/WriteTrust.h"
 
 namespace {
-
-// A log larger than this is not one the installer wrote.
-constexpr LONGLONG kMaxLogFileSize = 256LL * 1024 * 1024;
 
 const char* const kNothingRemoved = "卸载程序没有删除任何内容。";
 
@@ -38,8 +36,7 @@ enum class TLogRead { Read, Unreadable, Untrusted };
 TLogRead ReadLogFile(const std::string& path, format::Bytes& bytes, std::string& problem) {
   UniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size{};
-  if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) {
+  if (!file.Valid()) {
     problem = ReasonText({path, TLeftReason::Failed, GetLastError()});
     return TLogRead::Unreadable;
   }
@@ -47,24 +44,16 @@ TLogRead ReadLogFile(const std::string& path, format::Bytes& bytes, std::string&
     problem = win32::TrustProblemText(*untrusted);
     return TLogRead::Untrusted;
   }
-  if (size.QuadPart > kMaxLogFileSize) {
-    problem = "文件有 " + std::to_string(size.QuadPart) + " 字节，不是卸载日志";
+  // A file that shrank while it was read is short; the reader then calls it truncated.
+  const win32::TWholeFileRead read = win32::ReadWholeFile(file.Get(), format::kMaxUninstallLogFileSize, bytes);
+  if (read.Result == win32::TWholeFileRead::TResult::TooLarge) {
+    problem = "文件有 " + std::to_string(read.Size) + " 字节，不是卸载日志";
     return TLogRead::Unreadable;
   }
-  bytes.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD read = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-    if (!ReadFile(file.Get(), bytes.data() + done, want, &read, nullptr)) {
-      problem = ReasonText({path, TLeftReason::Failed, GetLastError()});
-      return TLogRead::Unreadable;
-    }
-    if (read == 0) break;
-    done += read;
+  if (read.Result == win32::TWholeFileRead::TResult::Failed) {
+    problem = ReasonText({path, TLeftReason::Failed, read.Error});
+    return TLogRead::Unreadable;
   }
-  // A file that shrank while it was read is short; the reader then calls it truncated.
-  bytes.resize(done);
   return TLogRead::Read;
 }
 
@@ -223,11 +212,12 @@ class TRemover {
 // Replays the undo record a killed install of the product left (win32/UndoReplay.h). The refusal
 // message when the uninstall must not go on: the record is in use, or not every change could be
 // undone.
-std::optional<std::string> FinishInterruptedRun(const std::string& uninstallKey) {
+std::optional<std::string> FinishInterruptedRun(const std::string& uninstallKey, const std::string& program) {
   const std::string folder = win32::UndoRecordFolder();
   if (folder.empty()) return std::nullopt;
   const std::string path = win32::UndoRecordPath(folder, uninstallKey);
-  const win32::TUndoOutcome outcome = win32::ReplayUndoRecord(path, uninstallKey);
+  // The killed run may have written this very program: it stays as it is until it removes itself.
+  const win32::TUndoOutcome outcome = win32::ReplayUndoRecord(path, uninstallKey, program);
   using TResult = win32::TUndoOutcome::TResult;
   if (outcome.Result != TResult::NoRecord) {
     runlog::Step("undo", path, win32::UndoOutcomeWord(outcome), win32::UndoOutcomeText(outcome, path));
@@ -281,7 +271,7 @@ TUninstallOutcome RunUninstall(const TUninstallRequest& request, const TUserInte
           // An install of this product that was killed part way is undone first: the log may be
           // the earlier one again afterwards, and is read anew.
           undoChecked = true;
-          if (const std::optional<std::string> refusal = FinishInterruptedRun(log.Head.UninstallKey)) {
+          if (const std::optional<std::string> refusal = FinishInterruptedRun(log.Head.UninstallKey, request.Program)) {
             return Refuse(request, ui, *refusal);
           }
           continue;

@@ -15,6 +15,7 @@
 #include "Uninstaller.h"
 #include "WindowsArguments.h"
 #include "win32/CrashExit.h"
+#include "win32/FinalPath.h"
 #include "win32/GbkWide.h"
 #include "win32/LoadedModule.h"
 #include "win32/ProgramStart.h"
@@ -42,14 +43,8 @@ std::string OwnPath() {
 
 // A log named relative to the current folder is made absolute before the program leaves it.
 std::string FullPath(const std::string& path) {
-  const std::wstring wide = wintext::ToWide(path);
-  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return path;
-  std::wstring full(length, L'\0');
-  const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (written == 0 || written >= length) return path;
-  full.resize(written);
-  return wintext::ToGbk(full);
+  const std::wstring full = win32::FullPathOf(wintext::ToWide(path));
+  return full.empty() ? path : wintext::ToGbk(full);
 }
 
 const char* ExitMeaning(TUninstallExit code) {

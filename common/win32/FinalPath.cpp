@@ -56,4 +56,14 @@ std::wstring LongPathOf(const std::wstring& path) { return ConvertedPath(GetLong
 
 std::wstring ShortPathOf(const std::wstring& path) { return ConvertedPath(GetShortPathNameW, path); }
 
+std::wstring FullPathOf(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return std::wstring();
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return std::wstring();
+  full.resize(written);
+  return full;
+}
+
 }  // namespace win32

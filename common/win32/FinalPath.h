@@ -24,4 +24,7 @@ std::wstring LongPathOf(const std::wstring& path);
 // Windows cannot shorten it.
 std::wstring ShortPathOf(const std::wstring& path);
 
+// `path` made absolute against the current folder; empty when Windows cannot.
+std::wstring FullPathOf(const std::wstring& path);
+
 }  // namespace win32

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "win32/Handles.h"
 
@@ -43,5 +44,18 @@ class THeldFile {
   UniqueHandle file_;
   DWORD error_ = ERROR_SUCCESS;
 };
+
+// What ReadWholeFile found.
+struct TWholeFileRead {
+  enum class TResult { Read, TooLarge, Failed };
+  TResult Result = TResult::Failed;
+  std::uint64_t Size = 0;       // the file's size, as Windows gave it
+  DWORD Error = ERROR_SUCCESS;  // why it could not be read, when Failed
+};
+
+// Reads an open file (a held one: nobody changes it meanwhile) from its start to its end into
+// `bytes`, when it has at most `limit` bytes; a larger one is left unread, TooLarge. A file that
+// shrank while it was read gives the bytes it had, for the reader of its format to call short.
+TWholeFileRead ReadWholeFile(HANDLE file, std::uint64_t limit, std::vector<std::uint8_t>& bytes);
 
 }  // namespace win32

@@ -6,12 +6,15 @@
 
 #include "text/GbkText.h"
 #include "text/LogLine.h"
+#include "win32/ErrorText.h"
 #include "win32/FinalPath.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
 
 namespace runlog {
 namespace {
+
+using win32::SystemErrorText;
 
 UniqueHandle& LogFile() {
   static UniqueHandle file;
@@ -29,18 +32,6 @@ std::string& LogProgram() {
 }
 
 bool gJson = false;
-
-std::string SystemErrorText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                          FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  if (text.empty()) return "Windows error " + std::to_string(error);
-  return wintext::ToGbk(text);
-}
 
 std::string ToUtf8(const std::wstring& wide) {
   if (wide.empty()) return {};

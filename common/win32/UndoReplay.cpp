@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "format/FormatError.h"
 #include "format/UndoRecord.h"
 #include "text/GbkText.h"
 #include "text/TextRoutines.h"
+#include "win32/ErrorText.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
+#include "win32/HeldFile.h"
 #include "win32/PathLinks.h"
 #include "win32/RegistryRoots.h"
 #include "win32/WriteTrust.h"
@@ -26,17 +29,6 @@ using format::TUndoAction;
 using format::TUndoEntry;
 using format::TUndoStep;
 
-std::string ErrorText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  return text.empty() ? "Windows error " + std::to_string(error) : wintext::ToGbk(text);
-}
-
 bool Gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 FILETIME Time(std::uint64_t value) {
@@ -49,10 +41,17 @@ FILETIME Time(std::uint64_t value) {
 // Carries out the steps, collecting what failed.
 class TReplay {
  public:
+  explicit TReplay(std::string runningProgram) : runningProgram_(std::move(runningProgram)) {}
+
   std::vector<std::string> Problems;
 
   void Run(const TUndoStep& step) {
     const TUndoEntry& entry = *step.Entry;
+    if (!runningProgram_.empty() && gbk::EqualsIgnoreAsciiCase(step.Path, runningProgram_)) {
+      // Its own file is the running program's to remove; an old copy of it is not needed.
+      if (step.Action == TUndoAction::RestoreFile) DeleteBackup(entry.Backup);
+      return;
+    }
     switch (step.Action) {
       case TUndoAction::DeleteFile:
         DeleteFileStep(step.Path);
@@ -83,7 +82,7 @@ class TReplay {
   }
 
  private:
-  void Fail(const std::string& what, DWORD error) { Problems.push_back(what + "：" + ErrorText(error)); }
+  void Fail(const std::string& what, DWORD error) { Problems.push_back(what + "：" + SystemErrorText(error)); }
 
   // A link on the way could lead the step anywhere: the step is left out.
   bool Linked(const std::string& path) {
@@ -276,6 +275,8 @@ class TReplay {
       Fail("无法删除注册表键“" + KeyText(entry) + "”", static_cast<DWORD>(status));
     }
   }
+
+  const std::string runningProgram_;
 };
 
 // The record, held while it is checked and read so that nobody changes it meanwhile.
@@ -288,35 +289,22 @@ TRead ReadRecord(const std::string& path, UniqueHandle& file, format::Bytes& byt
     const DWORD error = GetLastError();
     if (Gone(error)) return TRead::Missing;
     if (error == ERROR_SHARING_VIOLATION) return TRead::Busy;
-    problem = "无法读取：" + ErrorText(error);
+    problem = "无法读取：" + SystemErrorText(error);
     return TRead::Failed;
   }
   if (const auto untrusted = WhoMayChange(path, file.Get(), trust::TUse::Read)) {
     problem = "不可信：" + TrustProblemText(*untrusted);
     return TRead::Failed;
   }
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size)) {
-    problem = "无法读取：" + ErrorText(GetLastError());
+  const TWholeFileRead read = ReadWholeFile(file.Get(), format::kMaxUndoRecordSize, bytes);
+  if (read.Result == TWholeFileRead::TResult::TooLarge) {
+    problem = "文件有 " + std::to_string(read.Size) + " 字节，不是撤销记录";
     return TRead::Failed;
   }
-  if (size.QuadPart > static_cast<LONGLONG>(format::kMaxUndoRecordSize)) {
-    problem = "文件有 " + std::to_string(size.QuadPart) + " 字节，不是撤销记录";
+  if (read.Result == TWholeFileRead::TResult::Failed) {
+    problem = "无法读取：" + SystemErrorText(read.Error);
     return TRead::Failed;
   }
-  bytes.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD read = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-    if (!ReadFile(file.Get(), bytes.data() + done, want, &read, nullptr)) {
-      problem = "无法读取：" + ErrorText(GetLastError());
-      return TRead::Failed;
-    }
-    if (read == 0) break;
-    done += read;
-  }
-  bytes.resize(done);
   return TRead::Read;
 }
 
@@ -385,10 +373,11 @@ std::optional<std::string> DeleteKeptFile(const std::string& path) {
   const DWORD error = GetLastError();
   // The old program may still run from it: it goes once Windows starts again.
   if (MoveFileExW(wide.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return std::nullopt;
-  return "无法删除“" + path + "”：" + ErrorText(error);
+  return "无法删除“" + path + "”：" + SystemErrorText(error);
 }
 
-TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey) {
+TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey,
+                             const std::string& runningProgram) {
   TUndoOutcome outcome;
   format::TUndoRecord record;
   try {
@@ -416,7 +405,7 @@ TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::
     if (entry.Kind == format::undo_kind::kIrreversible) outcome.Irreversible.push_back(entry.Path);
   }
   outcome.Committed = record.Committed;
-  TReplay replay;
+  TReplay replay(runningProgram);
   for (const TUndoStep& step : format::PlanUndo(record)) replay.Run(step);
   outcome.Problems = std::move(replay.Problems);
   if (!outcome.Problems.empty()) {
@@ -431,7 +420,7 @@ bool DeleteUndoRecord(const std::string& path, TUndoOutcome& outcome) {
   const std::wstring widePath = wintext::ToWide(path);
   SetFileAttributesW(widePath.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!DeleteFileW(widePath.c_str()) && !Gone(GetLastError())) {
-    outcome.Problems.push_back("无法删除撤销记录“" + path + "”：" + ErrorText(GetLastError()));
+    outcome.Problems.push_back("无法删除撤销记录“" + path + "”：" + SystemErrorText(GetLastError()));
     outcome.Result = TUndoOutcome::TResult::Incomplete;
     return false;
   }
@@ -441,7 +430,8 @@ bool DeleteUndoRecord(const std::string& path, TUndoOutcome& outcome) {
   return true;
 }
 
-TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninstallKey) {
+TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninstallKey,
+                              const std::string& runningProgram) {
   TUndoOutcome outcome;
   UniqueHandle file;
   format::Bytes bytes;
@@ -460,7 +450,7 @@ TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninst
       break;
   }
   // Held while it is replayed: nobody changes it meanwhile.
-  outcome = ReplayUndoBytes(bytes, uninstallKey);
+  outcome = ReplayUndoBytes(bytes, uninstallKey, runningProgram);
   if (outcome.Result != TUndoOutcome::TResult::RolledBack && outcome.Result != TUndoOutcome::TResult::Finished) {
     return outcome;
   }

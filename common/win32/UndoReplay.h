@@ -49,13 +49,18 @@ struct TUndoOutcome {
 // ignored) or another build (a 32-bit record for a 64-bit program, or the other way round: they
 // see other registry views) wrote, is left as it is: Refused. When every step succeeded the record
 // is deleted, and its folder when that is left empty. Never throws but std::bad_alloc.
-TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninstallKey);
+// `runningProgram` (the uninstaller replaying the record before it removes the installation)
+// cannot be replaced or deleted while it runs: the steps on it are left to it (a kept old file of
+// it is deleted instead of put back), since it removes its own file when it has done.
+TUndoOutcome ReplayUndoRecord(const std::string& path, const std::string& uninstallKey,
+                              const std::string& runningProgram = std::string());
 
 // The replay of a record's bytes alone, for the run that wrote it and read it back through the
 // handle it kept the record open by (nobody else could change it meanwhile): the same checks of
 // what the record holds and the same steps, but the record is not deleted; DeleteUndoRecord does
 // that once the run has closed it.
-TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey);
+TUndoOutcome ReplayUndoBytes(const std::vector<std::uint8_t>& bytes, const std::string& uninstallKey,
+                             const std::string& runningProgram = std::string());
 // Deletes a replayed record, and its folder when that is the undo folder and left empty. False,
 // with the problem added to `outcome` (which becomes Incomplete), when the record stays.
 bool DeleteUndoRecord(const std::string& path, TUndoOutcome& outcome);

@@ -4,6 +4,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "win32/ErrorText.h"
 #include "win32/FinalPath.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
@@ -105,16 +106,6 @@ std::string AccountName(const std::string& sidText) {
   return wintext::ToGbk(full);
 }
 
-std::string ErrorText(unsigned long error) {
-  LocalMemory<LPWSTR> buffer;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<LPWSTR>(buffer.Receive()), 0, nullptr);
-  std::wstring text = length != 0 && buffer.Get() != nullptr ? std::wstring(buffer.Get(), length) : std::wstring();
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  return text.empty() ? "错误 " + std::to_string(error) : wintext::ToGbk(text);
-}
-
 }  // namespace
 
 void SetSecurityReaderForTests(SecurityReader reader) { Reader() = std::move(reader); }
@@ -192,7 +183,7 @@ std::optional<trust::TTrustProblem> WhoMayChange(const std::string& path, HANDLE
 
 std::string TrustProblemText(const trust::TTrustProblem& problem) {
   return trust::DescribeTrustProblem(problem, AccountName(problem.Account),
-                                     problem.Kind == trust::TTrustProblem::TKind::Unreadable ? ErrorText(problem.Error)
+                                     problem.Kind == trust::TTrustProblem::TKind::Unreadable ? SystemErrorText(problem.Error)
                                                                                              : std::string());
 }
 

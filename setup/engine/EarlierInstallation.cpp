@@ -8,6 +8,8 @@
 #include "engine/LogMerge.h"
 #include "engine/RunLog.h"
 #include "engine/WinFiles.h"
+#include "format/UninstallLog.h"
+#include "win32/HeldFile.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
 #include "win32/WriteTrust.h"
@@ -15,8 +17,6 @@
 namespace {
 
 constexpr const char* kUninstallList = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-// The uninstaller refuses a larger log as none of the installer's; so does the merge.
-constexpr LONGLONG kMaxLogFileSize = 256LL * 1024 * 1024;
 
 std::optional<std::string> ReadEntryString(HKEY key, const wchar_t* name) {
   DWORD type = 0;
@@ -38,8 +38,7 @@ std::optional<std::string> ReadEntryString(HKEY key, const wchar_t* name) {
 bool ReadTrustedLog(const std::string& path, format::Bytes& bytes, std::string& problem) {
   UniqueHandle file(CreateFileW(wintext::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size{};
-  if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) {
+  if (!file.Valid()) {
     problem = "无法读取：" + SystemErrorText(GetLastError());
     return false;
   }
@@ -47,23 +46,15 @@ bool ReadTrustedLog(const std::string& path, format::Bytes& bytes, std::string& 
     problem = "不可信：" + win32::TrustProblemText(*untrusted);
     return false;
   }
-  if (size.QuadPart > kMaxLogFileSize) {
-    problem = "文件有 " + std::to_string(size.QuadPart) + " 字节，不是卸载日志";
+  const win32::TWholeFileRead read = win32::ReadWholeFile(file.Get(), format::kMaxUninstallLogFileSize, bytes);
+  if (read.Result == win32::TWholeFileRead::TResult::TooLarge) {
+    problem = "文件有 " + std::to_string(read.Size) + " 字节，不是卸载日志";
     return false;
   }
-  bytes.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD read = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-    if (!ReadFile(file.Get(), bytes.data() + done, want, &read, nullptr)) {
-      problem = "无法读取：" + SystemErrorText(GetLastError());
-      return false;
-    }
-    if (read == 0) break;
-    done += read;
+  if (read.Result == win32::TWholeFileRead::TResult::Failed) {
+    problem = "无法读取：" + SystemErrorText(read.Error);
+    return false;
   }
-  bytes.resize(done);
   return true;
 }
 

@@ -72,7 +72,8 @@ bool TInstallWizard::FileInUse(const std::string& path) {
 
 TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA& file,
                                                         std::unique_ptr<format::ByteSource>& source,
-                                                        const TPlannedRecord& planned) {
+                                                        const TPlannedRecord& planned,
+                                                        const TDestinationState& before) {
   const std::string& destination = file.FileName;
   const std::string folder = ExtractFilePath(destination);
   std::string folderWithoutSlash = folder;
@@ -111,7 +112,7 @@ TInstallWizard::TFileResult TInstallWizard::InstallFile(const TCOMPILE_FILE_DATA
   std::function<void(const std::string&)> noteTemporary;
   if (FUndo) {
     noteTemporary = [&](const std::string& temporary) {
-      FUndo->FileRecord(destination, temporary, undo, backup, planned.Before.Times);
+      FUndo->FileRecord(destination, temporary, undo, backup, before.Times);
     };
   }
   std::unique_ptr<TemporaryFile> created;

@@ -1,7 +1,6 @@
 #include "engine/InstallPlan.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "settings/InstallPaths.h"
 #include "text/GbkText.h"
@@ -21,34 +20,36 @@ bool Has(const format::TCOMPILE_FILE_DATA& file, std::uint16_t flag) { return (f
 
 bool Planned(std::uint8_t type) { return type == format::file_type::kFile || type == format::file_type::kFolder; }
 
-// Each record's previous record of the same destination (same type, ASCII case ignored), or npos.
-// Sorted by a hash of the folded path rather than kept in a map of paths: a large package plans
-// tens of thousands of records, and this costs 16 bytes a record while the plan is made.
-std::vector<std::size_t> PreviousOfSameDestination(const std::vector<format::TCOMPILE_FILE_DATA>& files) {
-  constexpr std::size_t npos = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> previous(files.size(), npos);
-  std::vector<std::pair<std::uint64_t, std::size_t>> hashes;
-  hashes.reserve(files.size());
+// Each record's previous record of the same destination (same type, ASCII case ignored), or
+// kNone. Sorted by a hash of the folded path rather than kept in a map of paths: a large package
+// plans tens of thousands of records, and this costs 12 bytes a record while the plan is made
+// (paths of one hash are told apart by comparing them).
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+std::vector<std::uint32_t> PreviousOfSameDestination(const std::vector<format::TCOMPILE_FILE_DATA>& files) {
+  std::vector<std::uint32_t> previous(files.size(), kNone);
   auto folded = [&](std::size_t index) {
     return std::to_string(files[index].FileType) + gbk::ToAsciiUpper(files[index].FileName);
   };
+  // The hash in the high half, the record's index in the low one: sorted, the records of one hash
+  // follow one another in record order.
+  std::vector<std::uint64_t> keys;
+  keys.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!Planned(files[i].FileType)) continue;
-    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-    for (const char c : folded(i)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    hashes.emplace_back(hash, i);
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : folded(i)) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    keys.push_back((static_cast<std::uint64_t>(hash) << 32) | static_cast<std::uint32_t>(i));
   }
-  std::sort(hashes.begin(), hashes.end());
-  for (std::size_t start = 0; start < hashes.size();) {
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t start = 0; start < keys.size();) {
     std::size_t end = start + 1;
-    while (end < hashes.size() && hashes[end].first == hashes[start].first) ++end;
-    // Records of equal hashes, in record order: each one's previous is the last earlier one whose
-    // path is the same (different paths of one hash are told apart here).
+    while (end < keys.size() && (keys[end] >> 32) == (keys[start] >> 32)) ++end;
     for (std::size_t a = start + 1; a < end; ++a) {
-      const std::string path = folded(hashes[a].second);
+      const std::string path = folded(static_cast<std::uint32_t>(keys[a]));
       for (std::size_t b = a; b-- > start;) {
-        if (folded(hashes[b].second) == path) {
-          previous[hashes[a].second] = hashes[b].second;
+        if (folded(static_cast<std::uint32_t>(keys[b])) == path) {
+          previous[static_cast<std::uint32_t>(keys[a])] = static_cast<std::uint32_t>(keys[b]);
           break;
         }
       }
@@ -59,6 +60,12 @@ std::vector<std::size_t> PreviousOfSameDestination(const std::vector<format::TCO
 }
 
 }  // namespace
+
+const TDestinationState& TInstallPlan::Before(std::size_t index) const {
+  static const TDestinationState nothing;
+  const std::uint32_t before = Records[index].Before;
+  return before == 0 ? nothing : Existing[before - 1];
+}
 
 std::string FolderOfRecord(const std::string& fileName) {
   std::string folder = fileName;
@@ -71,17 +78,21 @@ TInstallPlan PlanInstall(const std::vector<format::TCOMPILE_FILE_DATA>& files, c
   using namespace undo_need;
   TInstallPlan plan;
   plan.Records.resize(files.size());
-  const std::vector<std::size_t> previous = PreviousOfSameDestination(files);
+  const std::vector<std::uint32_t> previous = PreviousOfSameDestination(files);
   std::vector<TDestinationRun> runs(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const format::TCOMPILE_FILE_DATA& file = files[i];
     TPlannedRecord& record = plan.Records[i];
     if (!Planned(file.FileType)) continue;
     const bool folder = file.FileType == format::file_type::kFolder;
-    record.Before = look(folder ? FolderOfRecord(file.FileName) : file.FileName);
-    const bool there = record.Before.Exists && record.Before.Folder == folder;
+    const TDestinationState before = look(folder ? FolderOfRecord(file.FileName) : file.FileName);
+    if (before.Exists) {
+      plan.Existing.push_back(before);
+      record.Before = static_cast<std::uint32_t>(plan.Existing.size());
+    }
+    const bool there = before.Exists && before.Folder == folder;
     TDestinationRun run;
-    if (previous[i] != static_cast<std::size_t>(-1)) {
+    if (previous[i] != kNone) {
       run = runs[previous[i]];
     } else {
       run.Exists = there;

@@ -47,11 +47,15 @@ enum UndoNeed : std::uint8_t {
 struct TPlannedRecord {
   TFileAction Action = TFileAction::Pass;
   std::uint8_t Undo = undo_need::kNothing;
-  TDestinationState Before;  // as it was before the run (what the Prepare steps look at)
+  std::uint32_t Before = 0;  // TInstallPlan::Existing's index + 1 of what was there; 0: nothing
 };
 
 struct TInstallPlan {
-  std::vector<TPlannedRecord> Records;  // one per record of the file list, in its order
+  std::vector<TPlannedRecord> Records;  // one per record of the file list, in its order: 8 bytes
+  // What was at the destinations where something was: a new installation keeps none of these.
+  std::vector<TDestinationState> Existing;
+  // What was at record `index`'s destination before the run (what the Prepare steps look at).
+  const TDestinationState& Before(std::size_t index) const;
 };
 
 // The plan for `files` (destinations resolved) on the Windows of `versionText` ("6.1"). `look`

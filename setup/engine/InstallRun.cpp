@@ -130,7 +130,7 @@ void TInstallWizard::SaveRecordState(std::size_t index) {
   if ((planned.Undo & undo_need::kRestoreState) == 0 || !FUndo) return;
   const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
   const bool folder = file.FileType == format::file_type::kFolder;
-  FUndo->StateWillChange(folder ? FolderOfRecord(file.FileName) : file.FileName, planned.Before.Times);
+  FUndo->StateWillChange(folder ? FolderOfRecord(file.FileName) : file.FileName, FPlan.Before(index).Times);
   planned.Undo &= static_cast<std::uint8_t>(~undo_need::kRestoreState);
 }
 
@@ -176,7 +176,7 @@ void TInstallWizard::PrepareReplacedFiles() {
   if (FPlan.Records.size() != FInfo->FFileList.size()) PlanFiles();
   for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
     const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
-    const TDestinationState& before = FPlan.Records[index].Before;
+    const TDestinationState& before = FPlan.Before(index);
     if (file.FileType == format::file_type::kFolder) {
       // Reset whether or not it exists; only what exists changes.
       SaveRecordState(index);
@@ -194,7 +194,7 @@ void TInstallWizard::PrepareExistingFiles() {
   if (FPlan.Records.size() != FInfo->FFileList.size()) PlanFiles();
   for (std::size_t index = 0; index < FInfo->FFileList.size(); ++index) {
     const TCOMPILE_FILE_DATA& file = FInfo->FFileList[index];
-    const TDestinationState& before = FPlan.Records[index].Before;
+    const TDestinationState& before = FPlan.Before(index);
     if (file.FileType == format::file_type::kFile && before.Exists && !before.Folder) {
       UnregisterExisting(file);
       if (!Has(file, format::CFF_REGFILE)) {
@@ -241,7 +241,7 @@ void TInstallWizard::CopyFiles(std::unique_ptr<format::ByteSource>& source) {
     }
     TFileResult result = TFileResult::Skipped;
     try {
-      result = InstallFile(file, source, planned);
+      result = InstallFile(file, source, planned, FPlan.Before(index));
     } catch (const std::exception& error) {
       runlog::Step("file", file.FileName, "failed", "失败：" + file.FileName + "：" + error.what());
       throw;
@@ -335,7 +335,8 @@ void TInstallWizard::WriteUninstaller() {
   if (!parent.empty() && !DirectoryExists(parent)) FUnsLib->CreateDirs(parent);
   // Administrators start the uninstaller; only they may change it, whatever its folder allows.
   win32::TAdminOnlySecurity security(false);
-  if (FUndo) FUndo->FileWillChange(uninstaller);
+  // The uninstaller replays this run's record when the run is killed, running from this file.
+  if (FUndo) FUndo->FileWillChange(uninstaller, TUndoJournal::TKeep::Copy);
   WriteFileReplacing(uninstaller, format::ByteView(FUninstallerImage), security.Attributes(),
                      [this](const std::string& temporary) {
                        if (FUndo) FUndo->FileRecord(temporary, temporary, format::TFileUndo::Nothing, "", {});

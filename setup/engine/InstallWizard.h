@@ -138,7 +138,7 @@ class TInstallWizard : public TCustomInstallWizard {
   // destination's folder (recorded for the uninstaller) when it is missing. In disc mode `source`
   // is replaced by the volume each block needs.
   TFileResult InstallFile(const TCOMPILE_FILE_DATA& file, std::unique_ptr<format::ByteSource>& source,
-                          const TPlannedRecord& planned);
+                          const TPlannedRecord& planned, const TDestinationState& before);
   static bool FileInUse(const std::string& path);
   void CreateFolder(const TCOMPILE_FILE_DATA& folder);
   static void SetFileAttr(const std::string& path, std::uint16_t flags, bool reset);

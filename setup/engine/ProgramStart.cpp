@@ -18,6 +18,7 @@
 #include "settings/CompileInfo.h"
 #include "text/GbkText.h"
 #include "settings/LogText.h"
+#include "win32/FinalPath.h"
 #include "win32/GbkWide.h"
 #include "win32/Handles.h"
 
@@ -238,14 +239,8 @@ bool AsksForSilence(const std::string& arguments) {
 // A log file named relative to the current folder is made absolute: an elevated copy starts in
 // another folder.
 std::string FullPath(const std::string& path) {
-  const std::wstring wide = wintext::ToWide(path);
-  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return path;
-  std::wstring full(length, L'\0');
-  const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (written == 0 || written >= length) return path;
-  full.resize(written);
-  return wintext::ToGbk(full);
+  const std::wstring full = win32::FullPathOf(wintext::ToWide(path));
+  return full.empty() ? path : wintext::ToGbk(full);
 }
 
 bool ProcessIsElevated() {

@@ -59,6 +59,17 @@ UniqueHandle CreateRecord(const std::string& path, std::string& problem) {
   return file;
 }
 
+void CopyAccessList(const std::wstring& from, const std::wstring& to) {
+  constexpr SECURITY_INFORMATION kWhat = DACL_SECURITY_INFORMATION;
+  DWORD size = 0;
+  GetFileSecurityW(from.c_str(), kWhat, nullptr, 0, &size);
+  if (size == 0) return;
+  std::vector<BYTE> descriptor(size);
+  if (!GetFileSecurityW(from.c_str(), kWhat, descriptor.data(), size, &size)) return;
+  // The descriptor carries whether the list is protected (nothing taken over from the folder).
+  SetFileSecurityW(to.c_str(), kWhat, descriptor.data());
+}
+
 bool ReadBack(HANDLE file, format::Bytes& bytes) {
   LARGE_INTEGER size{};
   LARGE_INTEGER start{};
@@ -169,20 +180,23 @@ void TUndoJournal::FileRecord(const std::string& path, const std::string& tempor
   Write(entry);
 }
 
-bool TUndoJournal::KeepOldFile(const std::string& path, const std::string& backup) {
+bool TUndoJournal::KeepOldFile(const std::string& path, const std::string& backup, TKeep keep) {
   const std::wstring from = wintext::ToWide(path);
   const std::wstring to = wintext::ToWide(backup);
   // A second name of the same file costs nothing and keeps everything of it; a copy where the file
   // system has no such names (FAT, some shares).
-  if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) {
+  if (keep == TKeep::SecondName && CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) {
     ++FLinkedFiles;
     FKeptFiles += backup;
     FKeptFiles += '\0';
     return true;
   }
-  DWORD error = GetLastError();
+  DWORD error = keep == TKeep::SecondName ? GetLastError() : ERROR_SUCCESS;
   if (Gone(error)) return false;
   if (CopyFileW(from.c_str(), to.c_str(), TRUE)) {
+    // A copy gets its folder's rights; the file it may come back as keeps its own (the
+    // uninstaller's lets only the administrators and the system change it).
+    CopyAccessList(from, to);
     ++FCopiedFiles;
     FKeptFiles += backup;
     FKeptFiles += '\0';
@@ -197,7 +211,7 @@ bool TUndoJournal::KeepOldFile(const std::string& path, const std::string& backu
   throw SetupError("无法保留文件“" + path + "”的原有内容（以便安装失败时恢复它）：" + SystemErrorText(error));
 }
 
-void TUndoJournal::FileWillChange(const std::string& path) {
+void TUndoJournal::FileWillChange(const std::string& path, TKeep keep) {
   if (!First(FChangedFiles, path)) return;
   const TState state = StateOf(path);
   if (state.Exists && state.Folder) return;  // a folder is never replaced by a file
@@ -207,7 +221,7 @@ void TUndoJournal::FileWillChange(const std::string& path) {
   }
   const std::string backup = BackupName(path);
   FileRecord(path, "", format::TFileUndo::RestoreBackup, backup, state.Times);
-  if (!KeepOldFile(path, backup)) FileRecord(path, "", format::TFileUndo::DeleteFile, "", {});
+  if (!KeepOldFile(path, backup, keep)) FileRecord(path, "", format::TFileUndo::DeleteFile, "", {});
 }
 
 void TUndoJournal::StateWillChange(const std::string& path, const format::TUndoTimes& before) {

@@ -48,13 +48,19 @@ class TUndoJournal {
   // under (BackupName) and `before` the file's state before the run.
   void FileRecord(const std::string& path, const std::string& temporary, format::TFileUndo undo,
                   const std::string& backup, const format::TUndoTimes& before);
+  // How the old content of a file is kept.
+  enum class TKeep {
+    SecondName,  // a second name of the file where the file system has them, else a copy
+    Copy,        // a copy: for a program a later replay may run from (the uninstaller), since a
+                 // second name of a running program cannot be deleted
+  };
   // Keeps the file at `path` under `backup`, just before it is replaced. False when the file is
   // gone by now (there is nothing to keep). Throws SetupError when it cannot be kept.
-  bool KeepOldFile(const std::string& path, const std::string& backup);
+  bool KeepOldFile(const std::string& path, const std::string& backup, TKeep keep = TKeep::SecondName);
   // Any other file about to be created, replaced or deleted (a shortcut, the uninstaller, its log,
   // a registry script after its import): its old content kept, or its creation noted, once per
   // path in a run.
-  void FileWillChange(const std::string& path);
+  void FileWillChange(const std::string& path, TKeep keep = TKeep::SecondName);
   // The attributes or times of what was at `path` before the run are about to change.
   void StateWillChange(const std::string& path, const format::TUndoTimes& before);
   void FolderWillBeCreated(const std::string& path);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "win32/ErrorText.h"
 #include "win32/Handles.h"
 #include "format/ByteSource.h"
 #include "format/Bytes.h"
@@ -30,8 +31,8 @@ bool CopyFileGbk(const std::string& from, const std::string& to, bool overwrite)
 // of a character names nothing. Throws SetupError naming the path, and why, otherwise.
 std::string GbkPathFromWindows(std::wstring_view path);
 
-// The Windows message for an error code, in GBK, without the trailing line break.
-std::string SystemErrorText(DWORD error);
+// The Windows message for an error code (win32/ErrorText.h), used throughout the engine.
+using win32::SystemErrorText;
 
 // 64 bits from the system's random source (RtlGenRandom, there since Windows XP). Should it ever
 // fail, the clock and the process make a number that is at least not the same for every run.

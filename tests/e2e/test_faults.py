@@ -204,9 +204,13 @@ class Faults(harness.E2ETestCase):
                     return f"{where}: after the new run {name} does not hold its new bytes"
             if {p.name for p in app.iterdir()} != ours:
                 return f"{where}: after the new run the folder holds {sorted(p.name for p in app.iterdir())}"
-        removed = self.run_in_prefix(prefix, uninstaller, "/S")
+        removed = self.run_in_prefix(prefix, uninstaller, "/S", "/LOG=C:\\uninstall.log")
         if removed.returncode != 0:
-            return f"{where}: the uninstaller ended with {removed.returncode}: {removed.stdout + removed.stderr!r}"
+            log = prefix / "drive_c" / "uninstall.log"
+            lines = log.read_text(encoding="utf-8", errors="replace").splitlines() if log.exists() else []
+            return (f"{where}: the uninstaller ended with {removed.returncode}; its log: {lines[-12:]}; "
+                    f"the folder: {sorted(p.name for p in app.iterdir()) if app.exists() else None}; "
+                    f"its output: {(removed.stdout + removed.stderr)[-600:]!r}")
         if app.exists():
             return f"{where}: after the uninstall the folder holds {sorted(p.name for p in app.iterdir())}"
         if (prefix / "drive_c" / "ProgramData" / "SetupUndo").exists():

@@ -90,7 +90,7 @@ TEST(InstallPlan, EachRecordsActionAndWhatItsUndoNeeds) {
     EXPECT_EQ(plan.Records[0].Action, c.action) << c.what;
     EXPECT_EQ(plan.Records[0].Undo, c.undo) << c.what;
     if (c.action != TFileAction::Pass) {
-      EXPECT_EQ(plan.Records[0].Before.Exists, !existing.empty()) << c.what;
+      EXPECT_EQ(plan.Before(0).Exists, !existing.empty()) << c.what;
     }
   }
 }
@@ -124,9 +124,9 @@ TEST(InstallPlan, LaterRecordsOfADestinationSeeWhatTheEarlierOnesDo) {
     EXPECT_EQ(plan.Records[i].Undo, expected[i].second) << "record " << i;
   }
   // What the Prepare steps look at is the machine before the run, for every record of a name.
-  EXPECT_FALSE(plan.Records[1].Before.Exists);
-  EXPECT_TRUE(plan.Records[5].Before.Exists);
-  EXPECT_EQ(plan.Records[5].Before.Times.Attributes, kReadOnly);
+  EXPECT_FALSE(plan.Before(1).Exists);
+  EXPECT_TRUE(plan.Before(5).Exists);
+  EXPECT_EQ(plan.Before(5).Times.Attributes, kReadOnly);
   // Each destination is looked at once per record, folders without their backslash.
   EXPECT_EQ(machine.asked.size(), plan.Records.size());
   EXPECT_EQ(machine.asked[6], "C:\\A");

@@ -17,6 +17,7 @@ must hold is checked on the files themselves:
 usage: check_pe.py BUILD_ROOT       (the folder holding win32/ and win64/)
 """
 import pathlib
+import re
 import struct
 import sys
 
@@ -106,6 +107,10 @@ def unfilled_slots(pe, delayed):
     return bad
 
 
+IMAGE_SCN_MEM_DISCARDABLE = 0x02000000
+EXPORTED_NAME = re.compile(r"^(#\d+|[A-Za-z_?@$][A-Za-z0-9_?@$]*)$")
+
+
 def delay_imports(pe):
     """The delay-load descriptors of a program as DelayImport values.
 
@@ -125,6 +130,9 @@ def delay_imports(pe):
 
     found = []
     for section in pe.sections:
+        # Debug information is not loaded and holds any bytes; a descriptor lies in loaded data.
+        if section.Characteristics & IMAGE_SCN_MEM_DISCARDABLE:
+            continue
         start = section.VirtualAddress
         for offset in range(start, start + section.Misc_VirtualSize - 32, 4):
             attributes, name, module, address_table, name_table = struct.unpack_from("<5I", image, offset)
@@ -148,6 +156,10 @@ def delay_imports(pe):
                     functions.append(text_at(thunk + 2).decode("ascii", "replace"))
                 slots.append(int.from_bytes(image[address_table + at:address_table + at + pointer], "little"))
                 index += 1
+            # A DLL exports names of the C kind or ordinals: bytes of that shape that name other
+            # text (a string table of a large test program) are no descriptor.
+            if not functions or not all(EXPORTED_NAME.match(function) for function in functions):
+                continue
             found.append(DelayImport(dll.decode().lower(), functions, slots, address_table))
     return found
 

@@ -15,6 +15,8 @@
 #include "text/CommaList.h"
 #include "win32/GbkWide.h"
 #include "win32/RunLog.h"
+#include "win32/UndoReplay.h"
+#include "format/UndoRecord.h"
 
 using namespace uninstaller_test;
 
@@ -374,4 +376,85 @@ TEST_F(UninstallRun, LeavesWhatTheLogNamesOddly) {
   EXPECT_TRUE(Exists(app + "\\nowafolder"));
   EXPECT_TRUE(Exists(app + "\\nowafile"));
   EXPECT_FALSE(Exists(app + "\\app.exe"));
+}
+
+// An upgrade of the product killed part way left its undo record: the uninstaller undoes it before
+// it reads its log (the log named the earlier version's files again), and leaves the steps on its
+// own program file to itself: it runs from that file, which it removes at its end anyway.
+TEST_F(UninstallRun, AKilledUpgradeIsUndoneFirstAndTheRunningProgramIsLeftToItself) {
+  WriteLog(log);
+  const std::string earlierLog = ReadFileText(logPath);
+  const std::string killedKey = regRoot + "\\升级";
+  // What the killed run did: app.exe replaced (its old file kept), the program replaced (kept as
+  // well), a new file, a value, a new log naming only the new file.
+  const std::string keptApp = app + "\\kv_undo_00000000000000a1.tmp";
+  const std::string keptProgram = app + "\\kv_undo_00000000000000a2.tmp";
+  ASSERT_TRUE(MoveFileW(wintext::ToWide(app + "\\app.exe").c_str(), wintext::ToWide(keptApp).c_str()));
+  WriteFileText(app + "\\app.exe", "MZ app 2.0");
+  ASSERT_TRUE(MoveFileW(wintext::ToWide(program).c_str(), wintext::ToWide(keptProgram).c_str()));
+  WriteFileText(program, "MZ uninstaller 2.0");
+  WriteFileText(app + "\\new.dll", "2.0");
+  SetString(killedKey, "Version", "2.0");
+  format::UninstallLog later = NewLog();
+  later.Files = {{app + "\\new.dll", kFile, 0}};
+  WriteLog(later);
+
+  const auto entry = [](format::undo_kind::UndoKind kind) {
+    format::TUndoEntry made;
+    made.Kind = kind;
+    return made;
+  };
+  std::vector<format::TUndoEntry> entries;
+  format::TUndoEntry head = entry(format::undo_kind::kHead);
+  head.UninstallKey = uninstallKey;
+  head.PointerSize = sizeof(void*);
+  entries.push_back(head);
+  for (const auto& [path, kept] : {std::pair{app + "\\app.exe", keptApp}, std::pair{program, keptProgram}}) {
+    format::TUndoEntry file = entry(format::undo_kind::kFile);
+    file.Path = path;
+    file.FileUndo = format::TFileUndo::RestoreBackup;
+    file.Backup = kept;
+    entries.push_back(file);
+  }
+  format::TUndoEntry created = entry(format::undo_kind::kFile);
+  created.Path = app + "\\new.dll";
+  created.FileUndo = format::TFileUndo::DeleteFile;
+  entries.push_back(created);
+  format::TUndoEntry value = entry(format::undo_kind::kValue);
+  value.Root = "HKEY_CURRENT_USER";
+  value.Subkey = killedKey.substr(killedKey.find('\\') + 1);
+  value.Values = {{"Version", 0, {}}};
+  entries.push_back(value);
+  format::TUndoEntry logEntry = entry(format::undo_kind::kFile);
+  logEntry.Path = logPath;
+  logEntry.FileUndo = format::TFileUndo::RestoreBackup;
+  logEntry.Backup = app + "\\kv_undo_00000000000000a3.tmp";
+  entries.push_back(logEntry);
+  WriteFileText(logEntry.Backup, earlierLog);
+  format::Bytes record = format::UndoRecordMagic();
+  for (const format::TUndoEntry& e : entries) {
+    const format::Bytes bytes = format::WriteUndoEntry(e);
+    record.insert(record.end(), bytes.begin(), bytes.end());
+  }
+  const std::string folder = win32::UndoRecordFolder();
+  ASSERT_FALSE(folder.empty());
+  CreateDirectoryW(wintext::ToWide(folder).c_str(), nullptr);
+  const std::string recordPath = win32::UndoRecordPath(folder, uninstallKey);
+  WriteFileBytes(recordPath, record);
+  {
+    // The program runs: its file cannot be replaced meanwhile.
+    UniqueHandle running(CreateFileW(wintext::ToWide(program).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(running.Valid());
+    const TUninstallOutcome outcome = Run();
+    EXPECT_EQ(outcome.Exit, TUninstallExit::Done) << outcome.Message;
+  }
+  // The earlier version's log was put back and followed; the new file and the value went with the
+  // rollback, the kept files with it.
+  ExpectAllGone();
+  EXPECT_FALSE(Exists(app + "\\new.dll"));
+  EXPECT_FALSE(Exists(keptApp));
+  EXPECT_FALSE(Exists(keptProgram));
+  EXPECT_FALSE(Exists(recordPath));
+  EXPECT_TRUE(StringValue(killedKey, "Version").empty());
 }
