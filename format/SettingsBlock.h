@@ -109,7 +109,7 @@ struct TCOMPILE_INFO_DATA {   // stored: Section, Key, Value, Kind
 
 // One per file or folder of the package, kept for the whole run: its members are ordered so that
 // the three small fields share one word, not in the order the block stores them (FileNo,
-// FileName, DestDir, OSVersions, FileSize, FileDate, FileType, Flags). The folder specification
+// FileName, DestDir, OSVersions, FileSize, FileDate, FileType, Flags). The folder path
 // and the version filter are mostly the same for many records, which share one copy of each
 // (72 bytes a record on 64-bit, and one heap block for FileName).
 struct TCOMPILE_FILE_DATA {

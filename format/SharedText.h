@@ -1,5 +1,5 @@
 #pragma once
-// Text that many records carry alike (a file record's destination folder specification, its
+// Text that many records carry alike (a file record's destination folder path, its
 // Windows-version filter): the records that hold the same text share one copy of it.
 //
 // A package of tens of thousands of files names a few hundred folders; one copy of each folder's

@@ -1,7 +1,7 @@
 #pragma once
-// The prefixes of a folder specification: how a package names the folder a file goes to
+// The prefixes of a folder path: how a package names the folder a file goes to
 // ("操作系统\默认安装文件夹\数据", "指定安装位置\D:\App"), before the install run resolves it on
-// the machine. setup resolves specifications by this table; pkgtool checks them by it.
+// the machine. setup resolves folder paths by this table; pkgtool checks them by it.
 //
 //   rule  prefix                                                               base
 //   1     操作系统\默认安装文件夹                                                the chosen install folder
@@ -15,7 +15,7 @@
 //   9     操作系统                                                               %SYSTEMDRIVE%
 //
 // Rules 1 to 7 are tested in this order; 8, then 9, only when none of them matched. Prefixes
-// match ignoring ASCII case. A specification that matches none is used as it stands.
+// match ignoring ASCII case. A folder path that matches none is used as it stands.
 
 #include <cstddef>
 #include <string_view>
@@ -30,7 +30,7 @@ enum class TFolderBase {
   Temp,         // 7
   UserProfile,  // 8
   SystemDrive,  // 9
-  None,         // no prefix: the specification is used unchanged
+  None,         // no prefix: the folder path is used unchanged
 };
 
 struct TFolderPrefix {
@@ -44,7 +44,7 @@ extern const TFolderPrefix kFolderPrefixes[9];
 
 // The rule that applies to `spec` first, and the text after its prefix. Rule 8's rest may itself
 // begin with rule 9's prefix, which the install run applies to the joined text; that never
-// changes which folder the specification lies in.
+// changes which folder the path lies in.
 struct TFolderSpecMatch {
   const TFolderPrefix* Rule = nullptr;  // nullptr: no prefix (TFolderBase::None)
   std::string_view Rest;                // what follows the prefix; all of `spec` without one

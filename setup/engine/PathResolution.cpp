@@ -1,4 +1,4 @@
-// Destination paths: folder specifications resolved on this machine, records rewritten to them.
+// Destination paths: folder paths resolved on this machine, records rewritten to them.
 #include <windows.h>
 
 #include "engine/InstallWizard.h"
@@ -14,7 +14,7 @@ const char* const kFinishSection = page_names::kFinish;
 constexpr const char* kFinishRunApp = "启动应用程序";
 constexpr const char* kFinishReadme = "启动Readme文件";
 
-// A folder that is no full path (a specification without a known prefix, "指定安装位置" without a
+// A folder that is no full path (a folder path without a known prefix, "指定安装位置" without a
 // drive, a base whose variable is unset) would be taken relative to setup's working folder, for
 // its elevated copy mostly the system folder. Refused before the run changes anything.
 void RequireFullPath(const std::string& folder, const std::string& spec, const std::string& what) {
@@ -33,7 +33,7 @@ void TInstallWizard::ResolveTargets() {
     const std::string spec = FInfo->GetUninstallFolder();
     RequireFullPath(ResolveFolder(spec), spec, "卸载程序");
   }
-  // Records of one folder follow one another and share their specification: it is resolved once
+  // Records of one folder follow one another and share their folder path: it is resolved once
   // for all of them.
   std::string lastSpec;
   std::string lastFolder;
@@ -54,7 +54,7 @@ void TInstallWizard::ResolveTargets() {
       RequireFullPath(lastFolder, lastSpec, old.empty() ? std::string("文件夹") : "文件“" + ExtractFileName(old) + "”");
     }
     file.FileName = lastFolder + "\\" + ExtractFileName(old);
-    // Nothing reads the folder specification once the destination is known; the last record of
+    // Nothing reads the folder path once the destination is known; the last record of
     // a folder lets its text go.
     file.DestDir.clear();
     if (old.empty()) continue;

@@ -1,5 +1,5 @@
 #pragma once
-// The install run's text rules: folder specifications, finish-action targets, registry
+// The install run's text rules: folder paths, finish-action targets, registry
 // placeholders, hexadecimal value texts, the OS filter and file dates. Pure: the environment and
 // the install folder come in as arguments.
 
@@ -12,8 +12,8 @@
 
 #include "settings/CompileInfo.h"
 
-// The real folder of a folder specification such as "操作系统\Program Files\App" or
-// "指定安装位置\D:\App". Prefixes match ignoring ASCII case; a specification without a known
+// The real folder of a folder path such as "操作系统\Program Files\App" or
+// "指定安装位置\D:\App". Prefixes match ignoring ASCII case; a folder path without a known
 // prefix is returned unchanged; an unset environment variable gives an empty base.
 std::string ResolveFolderSpec(std::string_view spec, std::string_view installDir, const EnvLookup& getEnv);
 

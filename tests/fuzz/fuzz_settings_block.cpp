@@ -1,7 +1,7 @@
 // Parses the input as a settings block; a block that parses must also write back unchanged in
 // meaning (parse, write, parse gives the same records). It is then read as setup reads it: every
 // getter of the settings store, and the text rules the install run applies to the records
-// (folder specifications, registry placeholders and hexadecimal data, file dates, the OS
+// (folder paths, registry placeholders and hexadecimal data, file dates, the OS
 // filter). Anything but a FormatError or a SettingsError (a crash, a leak, another exception) is
 // a finding.
 

@@ -185,7 +185,7 @@ TEST(SettingsBlock, ReadsBackWhatWasWritten) {
   EXPECT_EQ(back.Components[0].Reserved3, "r3");
 }
 
-// Records of one folder share its specification and version filter; giving one record a new
+// Records of one folder share its folder path and version filter; giving one record a new
 // folder (as the loader does for support files) leaves the others' as they were.
 TEST(SettingsBlock, RecordsOfOneFolderShareItsTextUntilOneIsChanged) {
   SettingsBlock sample = Sample();

@@ -27,7 +27,7 @@ namespace pkgtool {
 struct FolderEntry {
   std::filesystem::path Folder;       // on the build machine
   std::string BuildPath;              // GBK: the start of every record's FileName
-  std::string DestDir;                // GBK: destination folder specification of the folder's top
+  std::string DestDir;                // GBK: destination folder path of the folder's top
   std::string OSVersions;             // GBK, copied into every file record
   std::uint16_t Flags = 0;            // copied into every file record
   std::optional<double> FileDate;     // nullopt: each file's modification time

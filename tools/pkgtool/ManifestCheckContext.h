@@ -53,7 +53,7 @@ class Context {
   std::vector<ManifestNote>& notes_;
 };
 
-// A folder specification (DestDir, the uninstaller's folder): errors and warnings at `path`.
+// A folder path (DestDir, the uninstaller's folder): errors and warnings at `path`.
 void CheckFolderSpec(Context& context, const std::string& path, const std::string& gbkSpec, const std::string& what);
 // A shortcut location (Location, the uninstaller's shortcut location).
 void CheckLocation(Context& context, const std::string& path, const std::string& gbkLocation);

@@ -168,7 +168,7 @@ void CheckFolderSpec(Context& context, const std::string& path, const std::strin
       }
       context.Warning(path, quoted + " is a fixed folder, the same on every machine; the uninstaller leaves what goes "
                                      "there (it removes only what lies in the install folder and the user's folders)");
-      CheckPieces(context, path, std::string(match.Rest), "in a folder specification");
+      CheckPieces(context, path, std::string(match.Rest), "in a folder path");
       return;
     case TFolderBase::SystemDrive: {
       // "操作系统\默认安装目录" and the like: a misspelt prefix falls through to the system drive.
@@ -200,7 +200,7 @@ void CheckFolderSpec(Context& context, const std::string& path, const std::strin
                               Quote(std::string(match.Rest.substr(0, gbk::Find(match.Rest, "\\")))) +
                               " without a backslash: that text names a folder below the prefix's");
   }
-  CheckPieces(context, path, std::string(match.Rest), "in a folder specification");
+  CheckPieces(context, path, std::string(match.Rest), "in a folder path");
 }
 
 void CheckLocation(Context& context, const std::string& path, const std::string& gbkLocation) {

@@ -67,7 +67,7 @@ const char kOSVersionsMeaning[] =
     "file is installed only where the running version's text occurs in it";
 
 const char kDestDirMeaning[] =
-    "the folder the file goes to (FileType 0), or the folder to make (FileType 1), as a folder specification: "
+    "the folder the file goes to (FileType 0), or the folder to make (FileType 1), as a folder path: "
     "one of the folder prefixes below, then sub-folders (\"操作系统\\\\默认安装文件夹\\\\docs\"). Macros such as "
     "%产品名称% are not expanded here. Not used for support files";
 
@@ -376,7 +376,7 @@ const std::vector<FormatSpec>& Formats() {
        "stays out of the install folder. A .txt file is GBK unless it starts with a UTF-8 or UTF-16 byte-order mark; "
        "an .htm file may also declare charset=utf-8"},
       {ValueFormat::Picture, "picture", "the FileName of a JPEG support file (FileType 2)"},
-      {ValueFormat::FolderSpec, "folder specification", "a folder prefix (see Folder prefixes), then sub-folders"},
+      {ValueFormat::FolderSpec, "folder path", "a folder prefix (see Folder prefixes), then sub-folders"},
       {ValueFormat::ShortcutLocation, "shortcut location", "a location word (see Shortcut locations), then sub-folders; %产品名称% is replaced"},
       {ValueFormat::InstallPath, "install path",
        "a full path; a piece of it that is exactly %PROGRAMFILES%, %产品名称%, %WINDIR% or %SYSTEMDRIVE% (ASCII letters "

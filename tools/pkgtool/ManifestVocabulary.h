@@ -2,7 +2,7 @@
 // What a manifest may say, in one table: every object and field with its type, its meaning and
 // an example; the values of the choice fields and the flag bits; the settings sections and keys
 // the installer reads, with the format of their values; and the words of the folder
-// specifications, shortcut locations and registry paths.
+// paths, shortcut locations and registry paths.
 //
 // Three users read it: the manifest reader and its checks (Manifest.cpp, ManifestChecks.cpp), the
 // reference MANIFEST.md (ManifestReference.cpp) and the JSON Schema manifest.schema.json
@@ -86,7 +86,7 @@ enum class ValueFormat {
   WebAddress,        // http://... or https://...
   SupportFile,       // the FileName of a support file (FileType 2)
   Picture,           // the FileName of a JPEG support file
-  FolderSpec,        // a folder specification (see FolderPrefixes)
+  FolderSpec,        // a folder path (see FolderPrefixes)
   ShortcutLocation,  // a location word, then sub-folders
   InstallPath,       // a path with the install-path macros
   StartMenuName,     // a folder name, or exactly %产品名称%
