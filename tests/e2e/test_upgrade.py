@@ -173,14 +173,7 @@ class Upgrade(harness.E2ETestCase):
         self.assertEqual(regs.count("Version"), 1)
         self.assertIn("OldSetting", regs)
 
-        self.assertEqual(self.uninstall(installed).returncode, 0)
-        files_after, keys_after = harness.snapshot(installed.prefix)
-        temp = relative(installed.expand(TEMP))
-        added = {f for f in files_after - files_before
-                 if not f.startswith(("media", temp + "/")) and f != "upgrade.log"}
-        self.assertEqual(added, set())
-        self.assertEqual(files_before - files_after, set())
-        self.assertEqual(keys_after - keys_before, set())
+        self.uninstall_leaves_nothing(installed, files_before, keys_before)
 
     def assert_same_machine(self, before, after):
         for what, was, now in zip(("files", "folders", "registry keys"), before, after):

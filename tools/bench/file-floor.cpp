@@ -17,38 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "TreeWalk.h"
+
 namespace {
-
-struct Counts {
-  unsigned long files = 0;
-  unsigned long folders = 0;
-  unsigned long failures = 0;
-};
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // The bytes every file is written from, in pieces of at most this size (setup writes the chunks
 // of a file as they are decoded, of up to 256 KiB).
 constexpr DWORD kPiece = 256 * 1024;
-
-bool Fail(const wchar_t* what, const std::wstring& path, Counts& counts) {
-  std::fwprintf(stderr, L"cannot %ls %ls (error %lu)\n", what, path.c_str(), GetLastError());
-  ++counts.failures;
-  return false;
-}
 
 // One file as setup installs one: the temporary file made, written, dated, named and closed.
 bool PutFile(const std::wstring& folder, const std::wstring& name, ULONGLONG size, const FILETIME& date,
@@ -87,30 +62,6 @@ bool PutFile(const std::wstring& folder, const std::wstring& name, ULONGLONG siz
   return true;
 }
 
-void PutTree(const std::wstring& from, const std::wstring& to, const std::vector<char>& bytes, Counts& counts) {
-  if (!CreateDirectoryW(to.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    Fail(L"create", to, counts);
-    return;
-  }
-  ++counts.folders;
-  WIN32_FIND_DATAW entry;
-  FindHandle find(FindFirstFileW((from + L"\\*").c_str(), &entry));
-  if (!find.Valid()) {
-    Fail(L"list", from, counts);
-    return;
-  }
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      PutTree(from + L"\\" + name, to + L"\\" + name, bytes, counts);
-    } else {
-      const ULONGLONG size = (static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-      PutFile(to, name, size, entry.ftLastWriteTime, bytes, counts);
-    }
-  } while (FindNextFileW(find.Get(), &entry));
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -121,7 +72,9 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<char> bytes(kPiece);
   for (DWORD i = 0; i < kPiece; ++i) bytes[i] = static_cast<char>('a' + i % 26);
   Counts counts;
-  PutTree(argv[1], argv[2], bytes, counts);
-  std::printf("%lu files, %lu folders, %lu failures\n", counts.files, counts.folders, counts.failures);
-  return counts.failures == 0 ? 0 : 1;
+  WalkTree(argv[1], argv[2], counts, [&](const std::wstring&, const std::wstring& folder, const WIN32_FIND_DATAW& entry) {
+    const ULONGLONG size = (static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+    PutFile(folder, entry.cFileName, size, entry.ftLastWriteTime, bytes, counts);
+  });
+  return Report(counts);
 }
