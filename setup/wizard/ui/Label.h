@@ -94,7 +94,7 @@ class TLabel : public TGraphicControl {
   COLORREF FColor = CLR_INVALID;
   std::optional<TFontSpec> FFontSpec;
   std::wstring FShownText;
-  int FShownHeight = 0;  // design pixels, signed as the spec's; 0: the spec's own
+  int FShownHeight = 0;  // design pixels, signed as TFontSpec's height; 0: that font's own
   TCheckBox* FCaptionOf = nullptr;
 };
 
